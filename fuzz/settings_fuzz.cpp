@@ -1,0 +1,50 @@
+// Feeds arbitrary bytes as the settings file through the loads, every event's selection and edits.
+#include "event_list.h"
+#include "instant.h"
+#include "profile.h"
+#include "settings_keys.h"
+#include "settings_path.h"
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+static std::string FuzzFile() {
+    static std::string path;
+    if (path.empty()) {
+        char folder[] = "/tmp/tavrin-fuzz-XXXXXX";
+        if (!mkdtemp(folder)) std::abort();
+        path = std::string(folder) + "/Tavrin.ini";
+    }
+    return path;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = FuzzFile();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    std::snprintf(SettingsPath, SettingsPathWidth, "%s", path.c_str());
+    SettingsWritesAllowed = 0;  // keep the input as it is; the edits below run in memory
+
+    EventList = CreateEventList();
+    LoadFont();
+    SettingsUsable = LoadSettings();
+    for (int i = 0; i <= LastEventIndex(EventList); ++i) SelectEvent(i);
+    SelectNextEvent();
+    SelectPreviousEvent();
+
+    ProfileFile profile;
+    ProfileLoad(path.c_str(), &profile);
+    ProfileSetString(&profile, "Choice", "Pos", "1, 2");
+    ProfileSetString(&profile, "Event0", "Name", "fuzz");
+    ProfileSetString(&profile, "Event1", nullptr, nullptr);
+    char buffer[64];
+    ProfileGetString(profile, "Event0", "Name", "", buffer, sizeof buffer);
+    if (std::string(buffer) != "fuzz") std::abort();  // an edit must read back
+    ReleaseEventBlock(EventList);
+    EventList = nullptr;
+    return 0;
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the settings fuzzer for a bounded time from the seed corpus; a crash fails the run.
+# Usage: scripts/fuzz.sh FUZZER SECONDS
+set -euo pipefail
+fuzzer=$1
+seconds=${2:-60}
+cd "$(dirname "$0")/.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp fuzz/corpus/* "$work/"
+"$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$work/" -print_final_stats=1 "$work" 2>"$work/log" || {
+  tail -50 "$work/log"
+  echo "fuzzing found a failure; reproducer above in $work" >&2
+  trap - EXIT
+  exit 1
+}
+grep -E 'stat::number_of_executed_units|Done' "$work/log" | tail -2

@@ -1,0 +1,51 @@
+// The settings keys: the preference values, their load at start and every save operation.
+#pragma once
+#include <cstdint>
+
+struct ScreenPoint {
+    int32_t x, y;
+};
+
+// The LOGFONT fields of the clock's font, in LOGFONT's order.
+struct FontRecord {
+    int32_t lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
+    uint8_t lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality,
+        lfPitchAndFamily;
+    char lfFaceName[32];
+};
+
+constexpr int CustomColorCount = 16;
+
+extern int SettingsUsable;
+extern ScreenPoint WindowPos;
+extern uint32_t BackColor, CharColor;  // red in the low byte, then green, then blue
+extern uint32_t CustomColors[CustomColorCount];
+extern int SlowFlag, NoborderFlag;
+extern FontRecord FontDescription;
+extern char DateSeparator[2], TimeSeparator[2];
+extern int32_t SavedEventIndex;  // key Event as LoadSettings found it (default 0)
+
+// Hand-off of LoadSettings to the window: receives the loaded colours. Unset: skipped.
+extern void (*ApplyLoadedColors)(uint32_t backColor, uint32_t charColor);
+
+void LoadFont();        // the system font, then FontFace, FontHeight, FontWeight, FontItalic
+void ReadSeparators();  // DateSeparator and TimeSeparator from the user's regional settings
+int LoadSettings();     // nonzero when the settings file is usable
+
+// Each save writes its keys with one atomic replacement of the file; a nonzero result
+// means the file now holds them all, zero that it is exactly as it was.
+int SaveEventList();
+int SaveCustomColors(const char* section);  // the 16 CustomColors as CustColor00..CustColor15
+int SaveBackColor();
+int SaveCharColor();
+void SaveFont();                         // only when SettingsUsable
+void SavePosition();                     // only when SettingsUsable
+void SaveNoborder();                     // always
+void SaveCurrentEvent(int32_t index);    // only when SettingsUsable
+
+// Cleared by front ends that only read the file (the terminal clock): every save then
+// fails without touching the file, so a missing file stays missing.
+extern int SettingsWritesAllowed;
+
+// Attaches SaveCurrentEvent to the selection hand-off of the core.
+void AttachSettingsToSelection();

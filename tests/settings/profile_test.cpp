@@ -1,0 +1,543 @@
+// Tests of the settings file's INI component: reads, edits, atomic saves and bad input.
+#include "ini_cases.h"
+#include "profile.h"
+#include <gtest/gtest.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr char Fallback[] = "<fallback>";
+
+ProfileFile FromText(std::string text) {
+    ProfileFile profile;
+    profile.Text = std::move(text);
+    ProfileIndex(&profile);
+    return profile;
+}
+
+std::string Get(const ProfileFile& profile, const char* section, const char* key, size_t size = 4096) {
+    std::vector<char> buffer(size);
+    ProfileGetString(profile, section, key, Fallback, buffer.data(), buffer.size());
+    return buffer.data();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string_view CaseBytes(const char* name) {
+    for (const IniCaseFile& f : IniCaseFiles)
+        if (std::strcmp(f.Name, name) == 0) return f.Bytes;
+    ADD_FAILURE() << "no case file " << name;
+    return {};
+}
+
+TEST(IniCases, ReadAsTheConventionsSay) {
+    for (const IniCaseRead& r : IniCaseReads) {
+        SCOPED_TRACE(std::string(r.File) + ": [" + r.Section + "] " + r.Key);
+        const ProfileFile profile = FromText(std::string(CaseBytes(r.File)));
+        EXPECT_EQ(Get(profile, r.Section, r.Key), r.Expected ? r.Expected : Fallback);
+    }
+}
+
+// The case files are what other readers are checked against, so they must be the table's.
+TEST(IniCases, CaseFilesHoldTheTableBytes) {
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TAVRIN_INI_CASE_DIR))
+        if (entry.path().extension() == ".ini") ++files;
+    EXPECT_EQ(files, std::size(IniCaseFiles)) << "a case file without a table entry, or the reverse";
+    for (const IniCaseFile& f : IniCaseFiles) {
+        SCOPED_TRACE(f.Name);
+        ProfileFile profile;
+        ASSERT_TRUE(ProfileLoad((std::string(TAVRIN_INI_CASE_DIR) + "/" + f.Name + ".ini").c_str(), &profile));
+        EXPECT_EQ(profile.Text, f.Bytes);
+    }
+}
+
+TEST(ProfileGetString, CutsValueAndFallbackToTheBufferWithoutWritingPastIt) {
+    const ProfileFile profile = FromText("[s]\r\nk=12345\r\n");
+    struct Case {
+        size_t size;
+        const char* value;
+        const char* fallback;
+    } cases[] = {{0, nullptr, nullptr}, {1, "", ""},           {2, "1", "a"},         {4, "123", "abc"},
+                 {5, "1234", "abcd"}, {6, "12345", "abcde"}, {7, "12345", "abcde"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        for (const char* key : {"k", "missing"}) {
+            char buffer[16];
+            std::memset(buffer, '#', sizeof buffer);
+            ProfileGetString(profile, "s", key, "abcde", buffer, c.size);
+            const char* expected = std::strcmp(key, "k") == 0 ? c.value : c.fallback;
+            if (expected) {
+                EXPECT_STREQ(buffer, expected);
+            }
+            for (size_t i = c.size; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], '#') << "written at " << i;
+        }
+    }
+}
+
+TEST(ProfileGetString, NullNamesAndNullFallbackGiveTheFallbackOrEmpty) {
+    const ProfileFile profile = FromText("[s]\r\nk=v\r\n");
+    EXPECT_EQ(Get(profile, nullptr, "k"), Fallback);
+    EXPECT_EQ(Get(profile, "s", nullptr), Fallback);
+    char buffer[8] = "xxxxxxx";
+    ProfileGetString(profile, "s", "missing", nullptr, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST(ProfileGetInt, ReadsTheLeadingNumberWrappingTo32Bits) {
+    struct Case {
+        const char* value;
+        int32_t expected;
+    } cases[] = {
+        {"42", 42},
+        {"-30", -30},
+        {"+7", 7},
+        {"\"  12\"", 12},  // blanks inside quotes survive the trim, then are skipped
+        {"12abc", 12},
+        {"1e3", 1},
+        {"0x10", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"- 5", 0},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MIN},
+        {"-2147483648", INT32_MIN},
+        {"4294967295", -1},
+        {"4294967296", 0},
+        {"-4294967297", -1},
+        {"99999999999", 1215752191},  // 99999999999 - 23 * 2^32
+        {"00000000000000000000000000000000000000000000000000000000000000009", 9},
+        {"", 77},        // present but empty: the fallback
+        {"   ", 77},
+        {"\"\"", 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const ProfileFile profile = FromText(std::string("[Choice]\r\nFontHeight=") + c.value + "\r\n");
+        EXPECT_EQ(ProfileGetInt(profile, "choice", "FONTHEIGHT", 77), c.expected);
+    }
+    const ProfileFile profile = FromText("[Choice]\r\nFontHeight=-16\r\n");
+    EXPECT_EQ(ProfileGetInt(profile, "Choice", "FontWeight", -5), -5);
+    EXPECT_EQ(ProfileGetInt(profile, "Missing", "FontHeight", INT32_MIN), INT32_MIN);
+    EXPECT_EQ(ProfileGetInt(profile, "Choice", "FontHeight", 0), -16);
+}
+
+// Each edit is made on its own text; the whole text after it is compared, so every byte
+// that the edit must not touch is checked too. `read` is the key's value read right after.
+TEST(ProfileSetString, ChangesOnlyTheLinesItMust) {
+    const char* const Remove = nullptr;
+    struct Case {
+        const char* name;
+        std::string before;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string after;
+        const char* read;
+    } cases[] = {
+        {"replacing keeps every other byte, BOM and line ends included",
+         "\xEF\xBB\xBF; settings\n[Choice]\nPos=1, 2\n; note\r\nEvent = 3 ; old\r\n\n[Other]\nEvent=9\n", "Choice",
+         "Event", "4", "\xEF\xBB\xBF; settings\n[Choice]\nPos=1, 2\n; note\r\nEvent=4\r\n\n[Other]\nEvent=9\n", "4"},
+        {"replacing matches any case and writes the caller's spelling", "[choice]\r\nfontface=Arial\r\n", "Choice",
+         "FontFace", "Times", "[choice]\r\nFontFace=Times\r\n", "Times"},
+        {"replacing a last line without line end", "[s]\r\nk=1", "s", "k", "2", "[s]\r\nk=2\r\n", "2"},
+        {"of duplicate keys the first is replaced", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", "3", "[s]\r\nk=3\r\nK=2\r\n", "3"},
+        {"a new key goes behind the last key, before blank lines and comments",
+         "[a]\r\nx=1\r\ny=2\r\n\r\n; end of a\r\n[b]\r\nz=3\r\n", "a", "k", "v",
+         "[a]\r\nx=1\r\ny=2\r\nk=v\r\n\r\n; end of a\r\n[b]\r\nz=3\r\n", "v"},
+        {"a new key in a section without keys goes right behind its line", "[a]\r\n; only a comment\r\n[b]\r\n",
+         "a", "k", "v", "[a]\r\nk=v\r\n; only a comment\r\n[b]\r\n", "v"},
+        {"a new key behind a last key without line end", "[a]\r\nx=1", "a", "k", "v", "[a]\r\nx=1\r\nk=v\r\n", "v"},
+        {"a new key behind a last section line without line end", "[a]", "a", "k", "v", "[a]\r\nk=v\r\n", "v"},
+        {"a new key goes into the first of duplicate sections", "[s]\r\nx=1\r\n[S]\r\nk=old\r\n", "s", "k", "new",
+         "[s]\r\nx=1\r\nk=new\r\n[S]\r\nk=old\r\n", "new"},
+        {"a key before the sections is not the section's", "k=orphan\r\n[s]\r\n", "s", "k", "v",
+         "k=orphan\r\n[s]\r\nk=v\r\n", "v"},
+        {"a new section goes at the end", "[a]\r\nx=1\r\n", "b", "k", "v", "[a]\r\nx=1\r\n[b]\r\nk=v\r\n", "v"},
+        {"a new section behind LF line ends", "[a]\nx=1\n", "b", "k", "v", "[a]\nx=1\n[b]\r\nk=v\r\n", "v"},
+        {"a new section behind a file without final line end", "[a]\r\nx=1", "b", "k", "v",
+         "[a]\r\nx=1\r\n[b]\r\nk=v\r\n", "v"},
+        {"a new section in an empty file", "", "Choice", "Pos", "0, 0", "[Choice]\r\nPos=0, 0\r\n", "0, 0"},
+        {"a new section behind a BOM alone", "\xEF\xBB\xBF", "b", "k", "v", "\xEF\xBB\xBF[b]\r\nk=v\r\n", "v"},
+        {"a '[' line without ']' is no section", "[s\r\n", "s", "k", "v", "[s\r\n[s]\r\nk=v\r\n", "v"},
+        {"names are trimmed and the value ends at its line end", "", " s ", "\tk ", "one\r\ntwo=2", "[s]\r\nk=one\r\n",
+         "one"},
+        {"a removed section takes its lines up to the next section",
+         "; top\r\n[a]\r\nx=1\r\n; a's comment\r\n[b]\r\ny=2\r\n", "a", Remove, nullptr, "; top\r\n[b]\r\ny=2\r\n",
+         nullptr},
+        {"every copy of a removed section goes", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n[A]\r\nz=3", "a", Remove, nullptr,
+         "[b]\r\ny=2\r\n", nullptr},
+        {"removing the last section keeps the one before", "[a]\nx=1\n[b]\ny=2", "b", Remove, nullptr, "[a]\nx=1\n",
+         nullptr},
+        {"removing the first section keeps the BOM and keys before it", "\xEF\xBB\xBFk=1\r\n[a]\r\nx=1\r\n[b]\r\n", "A",
+         Remove, nullptr, "\xEF\xBB\xBFk=1\r\n[b]\r\n", nullptr},
+        {"removing a missing section changes nothing", "[a]\r\nx=1\r\n", "c", Remove, nullptr, "[a]\r\nx=1\r\n",
+         nullptr},
+        {"a null value removes the key read, and its later copies in that section",
+         "[s]\r\nk=1\r\nj=2\r\nK=3\r\n[s]\r\nk=4\r\n", "s", "k", nullptr, "[s]\r\nj=2\r\n[s]\r\nk=4\r\n", nullptr},
+        {"a null value of a missing key changes nothing", "[s]\r\nj=2\r\n", "s", "k", nullptr, "[s]\r\nj=2\r\n",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileFile profile = FromText(c.before);
+        ProfileSetString(&profile, c.section, c.key, c.value);
+        EXPECT_EQ(profile.Text, c.after);
+        EXPECT_EQ(Get(profile, c.section, c.key ? c.key : "x"), c.read ? c.read : Fallback);
+    }
+}
+
+// The way the event list is saved: many keys into many sections, then the sections behind
+// the last event removed, with every value read back in between.
+TEST(ProfileSetString, BuildsAndPrunesManySectionsInOrder) {
+    static const char* const Keys[] = {"Name", "Month", "Day", "Year", "Hour", "Min", "Sec", "AmPm", "TZ"};
+    ProfileFile profile = FromText("[Choice]\r\nPos=0, 0\r\n");
+    std::string expected = profile.Text;
+    for (int i = 0; i < 50; ++i) {
+        const std::string section = "Event" + std::to_string(i);
+        expected += "[" + section + "]\r\n";
+        for (const char* key : Keys) {
+            const std::string value = std::string(key) + std::to_string(i);
+            ProfileSetString(&profile, section.c_str(), key, value.c_str());
+            expected += std::string(key) + "=" + value + "\r\n";
+        }
+    }
+    ASSERT_EQ(profile.Text, expected);
+    for (int i = 0; i < 50; ++i)
+        for (const char* key : Keys)
+            ASSERT_EQ(Get(profile, ("event" + std::to_string(i)).c_str(), key), std::string(key) + std::to_string(i));
+    for (int i = 3; i < 50; ++i) ProfileSetString(&profile, ("Event" + std::to_string(i)).c_str(), nullptr, nullptr);
+    EXPECT_EQ(profile.Text, expected.substr(0, expected.find("[Event3]")));
+    EXPECT_EQ(Get(profile, "Event2", "TZ"), "TZ2");
+    EXPECT_EQ(Get(profile, "Event3", "Name"), Fallback);
+}
+
+// A fresh folder for each test, with `File` not yet created in it.
+class ProfileFileTest : public ::testing::Test {
+protected:
+    std::string Folder, File;
+
+    void SetUp() override {
+        char name[] = "/tmp/tavrin-profile-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        Folder = name;
+        File = Folder + "/Tavrin.ini";
+    }
+
+    void TearDown() override {
+        std::error_code error;
+        std::filesystem::remove_all(Folder, error);
+    }
+
+    // The names in the folder other than the settings file: temporary files of saves.
+    std::vector<std::string> Others() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder))
+            if (entry.path().filename() != "Tavrin.ini") names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    mode_t Mode() const {
+        struct stat st;
+        return stat(File.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+};
+
+TEST_F(ProfileFileTest, LoadTellsAMissingFileFromAnUnreadableOne) {
+    ProfileFile profile;
+    EXPECT_TRUE(ProfileLoad(File.c_str(), &profile));  // missing: empty, and no error
+    EXPECT_EQ(profile.Path, File);
+    EXPECT_TRUE(profile.Text.empty());
+    EXPECT_TRUE(ProfileLoad((Folder + "/no/such/folder.ini").c_str(), &profile));
+    EXPECT_TRUE(ProfileLoad("", &profile));
+    EXPECT_TRUE(profile.Path.empty());
+
+    profile.Text = "stale";
+    EXPECT_FALSE(ProfileLoad(Folder.c_str(), &profile));  // a folder cannot be read
+    EXPECT_TRUE(profile.Text.empty());
+    EXPECT_TRUE(profile.Sections.empty());
+
+    const std::string fifo = Folder + "/pipe.ini";  // would wait for a writer if opened plainly
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(ProfileLoad(fifo.c_str(), &profile));
+    EXPECT_FALSE(ProfileWriteString("s", "k", "v", fifo.c_str()));
+}
+
+TEST_F(ProfileFileTest, LoadKeepsEveryByteAndIndexesIt) {
+    const std::string bytes(IniBytes("\xEF\xBB\xBF[s]\r\nk=a\0b\r\n\xff\xfe\n[t]\nj=2"));
+    WriteFile(File, bytes);
+    ProfileFile profile;
+    ASSERT_TRUE(ProfileLoad(File.c_str(), &profile));
+    EXPECT_EQ(profile.Text, bytes);
+    EXPECT_EQ(Get(profile, "s", "k"), "a");
+    EXPECT_EQ(Get(profile, "t", "j"), "2");
+}
+
+TEST_F(ProfileFileTest, WriteStringCreatesSetsAndRemoves) {
+    EXPECT_TRUE(ProfileWriteString("Choice", "Pos", "0, 0", File.c_str()));
+    EXPECT_TRUE(ProfileWriteString("Choice", "Event", "0", File.c_str()));
+    EXPECT_TRUE(ProfileWriteString("Event1", "Name", "x", File.c_str()));
+    EXPECT_TRUE(ProfileWriteString("choice", "pos", "5, 6", File.c_str()));
+    EXPECT_EQ(ReadFile(File), "[Choice]\r\npos=5, 6\r\nEvent=0\r\n[Event1]\r\nName=x\r\n");
+    EXPECT_TRUE(ProfileWriteString("Event1", nullptr, nullptr, File.c_str()));
+    EXPECT_TRUE(ProfileWriteString("Event7", nullptr, nullptr, File.c_str()));  // none is no error
+    EXPECT_EQ(ReadFile(File), "[Choice]\r\npos=5, 6\r\nEvent=0\r\n");
+    EXPECT_TRUE(Others().empty()) << Others().front();
+}
+
+TEST_F(ProfileFileTest, WithoutAPathNothingIsWritten) {
+    ProfileFile profile;
+    ASSERT_TRUE(ProfileLoad("", &profile));
+    ProfileSetString(&profile, "s", "k", "v");
+    EXPECT_FALSE(ProfileSave(profile));
+    EXPECT_FALSE(ProfileWriteString("s", "k", "v", ""));
+    EXPECT_FALSE(ProfileWriteString("s", "k", "v", nullptr));
+    EXPECT_FALSE(ProfileWriteString(nullptr, "k", "v", File.c_str()));
+}
+
+// Tests run as root, who may write any file; a file without its owner's write bit still
+// counts as read-only, as it does on Windows.
+TEST_F(ProfileFileTest, AReadOnlyFileRefusesEveryWriteAndStaysAsItWas) {
+    const std::string bytes = "; mine\n[Choice]\nPos=1, 2\n";
+    WriteFile(File, bytes);
+    ASSERT_EQ(chmod(File.c_str(), 0444), 0);
+    EXPECT_FALSE(ProfileWriteString("Choice", "Pos", "3, 4", File.c_str()));
+    EXPECT_FALSE(ProfileWriteString("Event9", nullptr, nullptr, File.c_str()));  // a removal of nothing too
+    ProfileFile profile;
+    ASSERT_TRUE(ProfileLoad(File.c_str(), &profile));
+    EXPECT_FALSE(ProfileSave(profile));
+    EXPECT_EQ(ReadFile(File), bytes);
+    EXPECT_EQ(Mode(), 0444u);
+    EXPECT_TRUE(Others().empty());
+}
+
+// A file that exists but cannot be read must not be replaced by one holding only the new
+// key. Root reads every file, so as root the write is made by a child that gives up root.
+TEST_F(ProfileFileTest, AFileThatCannotBeReadIsNotWrittenOver) {
+    const std::string bytes = "[Event0]\r\nName=kept\r\n";
+    WriteFile(File, bytes);
+    ASSERT_EQ(chmod(File.c_str(), 0200), 0);  // writable, not readable
+    if (geteuid() != 0) {
+        EXPECT_FALSE(ProfileWriteString("Choice", "Pos", "0, 0", File.c_str()));
+    } else {
+        const uid_t nobody = 65534;
+        ASSERT_EQ(chown(File.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(chmod(Folder.c_str(), 0777), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
+            _exit(ProfileWriteString("Choice", "Pos", "0, 0", File.c_str()) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write was made; 2: root could not be given up";
+    }
+    EXPECT_EQ(ReadFile(File), bytes);
+}
+
+TEST_F(ProfileFileTest, AReplacedFileKeepsItsModeAndOwner) {
+    for (mode_t mode : {0640u, 0600u, 0664u}) {
+        SCOPED_TRACE(mode);
+        WriteFile(File, "[s]\r\nk=1\r\n");
+        ASSERT_EQ(chmod(File.c_str(), mode), 0);
+        ASSERT_TRUE(ProfileWriteString("s", "k", "2", File.c_str()));
+        EXPECT_EQ(Mode(), mode);
+        EXPECT_EQ(ReadFile(File), "[s]\r\nk=2\r\n");
+    }
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give the file to another owner";
+    ASSERT_EQ(chown(File.c_str(), 4321, 4322), 0);
+    ASSERT_TRUE(ProfileWriteString("s", "k", "3", File.c_str()));
+    struct stat st;
+    ASSERT_EQ(stat(File.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+}
+
+TEST_F(ProfileFileTest, ASaveIntoAMissingFolderOrOntoAFolderFails) {
+    const std::string missing = Folder + "/missing";
+    EXPECT_FALSE(ProfileWriteString("s", "k", "v", (missing + "/Tavrin.ini").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_FALSE(ProfileWriteString("s", "k", "v", Folder.c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(Folder));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVRIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVRIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifndef TAVRIN_ADDRESS_SANITIZER  // the sanitizer's own mappings do not fit under a memory limit
+// A file whose index does not fit in memory counts as unreadable: a child with a tight
+// memory limit neither crashes on it nor writes over it.
+TEST_F(ProfileFileTest, AFileTooLargeToIndexIsLeftAlone) {
+    std::string text;
+    for (int i = 0; i < (1 << 21); ++i) text += "[a]\n";  // 8 MB of sections, whose index needs far more
+    WriteFile(File, text);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+        ProfileFile profile;
+        const bool loaded = ProfileLoad(File.c_str(), &profile);
+        const bool kept = profile.Path.empty() && profile.Sections.empty();
+        const bool wrote = ProfileWriteString("s", "k", "v", File.c_str());
+        _exit(!loaded && kept && !wrote ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded or written; 2: no memory limit could be set";
+    EXPECT_TRUE(ReadFile(File) == text);
+}
+#endif
+
+// A child saves two large versions in turn while it is killed at random moments; the file
+// on disk must each time be one whole version. A kill may leave a temporary file behind,
+// at most one per kill, but never a torn settings file.
+TEST_F(ProfileFileTest, ASaveKilledAtAnyMomentLeavesAWholeFile) {
+    std::string versions[2];
+    for (int v = 0; v < 2; ++v) {
+        versions[v] = "[Big]\r\n";
+        for (int i = 0; i < 20000 * (v + 2); ++i)
+            versions[v] += "Key" + std::to_string(i) + "=" + std::string(40, static_cast<char>('a' + v)) + "\r\n";
+    }
+    ProfileFile first;
+    first.Path = File;
+    first.Text = versions[0];
+    ASSERT_TRUE(ProfileSave(first));
+
+    std::mt19937 random(20240229);
+    std::uniform_int_distribution<int> delay(0, 30000);  // microseconds
+    int kills = 0;
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ProfileFile profile;
+            profile.Path = File;
+            for (int i = 0; i < 10000; ++i) {
+                profile.Text = versions[i % 2 == 0 ? 1 : 0];
+                if (!ProfileSave(profile)) _exit(1);
+            }
+            _exit(0);
+        }
+        usleep(static_cast<useconds_t>(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status)) ++kills;
+        else EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed";
+        const std::string now = ReadFile(File);
+        ASSERT_TRUE(now == versions[0] || now == versions[1]) << "round " << round << ": " << now.size() << " bytes";
+    }
+    EXPECT_GT(kills, 0);
+    EXPECT_LE(Others().size(), static_cast<size_t>(kills));
+}
+
+// Random bytes in bulk: the index must finish, stay inside the text, and an edit must keep
+// every byte it does not own.
+TEST(ProfileBadInput, TwentyMegabytesOfRandomBytes) {
+    std::mt19937 random(7);
+    std::string junk(20u << 20, '\0');
+    for (char& c : junk) c = static_cast<char>(random());
+    ProfileFile profile = FromText(junk);
+    EXPECT_EQ(Get(profile, "Choice", "Pos"), Fallback);
+    EXPECT_EQ(ProfileGetInt(profile, "Choice", "Event", 5), 5);
+    ProfileSetString(&profile, "Tavrin test", "k", "v");
+    const std::string joint = junk.back() == '\n' ? "" : "\r\n";
+    EXPECT_TRUE(profile.Text == junk + joint + "[Tavrin test]\r\nk=v\r\n");
+    EXPECT_EQ(Get(profile, "Tavrin test", "k"), "v");
+}
+
+// Bytes drawn from the characters the parser cares about make many odd sections and keys;
+// every entry of the index must lie where its line lies.
+TEST(ProfileBadInput, DenseJunkIndexesConsistently) {
+    static const char Alphabet[] = "[]=;\"' \t\r\n\nab";
+    std::mt19937 random(11);
+    std::string junk(4u << 20, '\0');
+    for (char& c : junk) c = Alphabet[random() % (sizeof Alphabet - 1)];
+    for (size_t i = 0; i < junk.size(); i += 997) junk[i] = '\0';
+    ProfileFile profile = FromText(junk);
+    ASSERT_GT(profile.Sections.size(), 1000u);
+    auto lineStart = [&](size_t at) { return at == 0 || junk[at - 1] == '\n'; };
+    size_t keys = 0;
+    for (const ProfileSection& s : profile.Sections) {
+        ASSERT_TRUE(lineStart(s.HeaderStart));
+        ASSERT_LT(s.HeaderStart, s.HeaderEnd);
+        ASSERT_LE(s.HeaderEnd, s.BodyEnd);
+        ASSERT_TRUE(s.BodyEnd == junk.size() || lineStart(s.BodyEnd));
+        for (const ProfileKey& k : s.Keys) {
+            ASSERT_TRUE(lineStart(k.LineStart));
+            ASSERT_GE(k.LineStart, s.HeaderEnd);
+            ASSERT_LE(k.LineEnd, s.BodyEnd);
+            ASSERT_LE(k.ValueStart + k.ValueLength, k.LineEnd);
+            ASSERT_EQ(junk.find('\0', k.ValueStart), junk.find('\0', k.ValueStart + k.ValueLength));
+            ++keys;
+        }
+    }
+    ASSERT_GT(keys, 1000u);
+    ProfileSetString(&profile, "a", nullptr, nullptr);
+    for (const ProfileSection& s : profile.Sections) ASSERT_NE(s.Name, "a");
+    ProfileSetString(&profile, "a", "k", "v");
+    EXPECT_EQ(Get(profile, "a", "k"), "v");
+}
+
+TEST(ProfileBadInput, OneMegabyteLines) {
+    const std::string big(1u << 20, 'x');
+    ProfileFile profile = FromText("[" + big + "]\r\n" + big + "\r\n[s]\r\nk=" + big + "\r\n[" + big + "\r\n" +
+                                   std::string(1u << 20, '[') + "\r\nj=1");
+    EXPECT_EQ(Get(profile, "s", "k", big.size() + 1), big);
+    EXPECT_EQ(Get(profile, "s", "k", 51), big.substr(0, 50));
+    EXPECT_EQ(Get(profile, "s", "j"), "1");
+    EXPECT_EQ(Get(profile, big.c_str(), "k"), Fallback);
+    ProfileSetString(&profile, big.c_str(), "k", big.c_str());
+    EXPECT_EQ(Get(profile, big.c_str(), "k", big.size() + 1), big);
+}
+
+// Many entries: each lookup is a search of the index, so thousands of them finish at once.
+TEST(ProfileBadInput, ManySectionsAndKeys) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "[S" + std::to_string(i) + "]\r\nk=" + std::to_string(i) + "\r\n";
+    text += "[Wide]\r\n";
+    for (int i = 0; i < 100000; ++i) text += "K" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    const ProfileFile profile = FromText(text);
+    for (int i = 0; i < 100000; ++i) {
+        const std::string n = std::to_string(i);
+        ASSERT_EQ(ProfileGetInt(profile, ("s" + n).c_str(), "K", -1), i);
+        ASSERT_EQ(ProfileGetInt(profile, "WIDE", ("k" + n).c_str(), -1), i);
+    }
+}
+
+}  // namespace

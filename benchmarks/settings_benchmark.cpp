@@ -1,4 +1,5 @@
-// Times SaveEventList of 50 events and LoadSettings of a 50-event file.
+// Times SaveEventList of 50 events and LoadSettings of a 50-event file (on /dev/shm, so that
+// the disk's flush time does not hide the program's own).
 #include "event_list.h"
 #include "settings_keys.h"
 #include "settings_path.h"
@@ -12,7 +13,7 @@ namespace {
 
 // A folder of its own with a settings file of 50 events.
 std::string PrepareFiftyEvents() {
-    char folder[] = "/tmp/tavrin-bench-XXXXXX";
+    char folder[] = "/dev/shm/tavrin-bench-XXXXXX";
     if (!mkdtemp(folder)) std::abort();
     const std::string path = std::string(folder) + "/Tavrin.ini";
     std::snprintf(SettingsPath, SettingsPathWidth, "%s", path.c_str());
@@ -31,6 +32,20 @@ void BM_SaveEventList(benchmark::State& state) {
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 BENCHMARK(BM_SaveEventList)->Unit(benchmark::kMicrosecond);
+
+// Every event's name changed since the last save, so that each of the 50 sections is edited.
+void BM_SaveChangedEventList(benchmark::State& state) {
+    const std::string folder = PrepareFiftyEvents();
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int i = 0; i < EventCapacity; ++i)
+            std::snprintf(EventList[i].Name, NameWidth, "Event number %d, round %d", i, round);
+        benchmark::DoNotOptimize(SaveEventList());
+    }
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+BENCHMARK(BM_SaveChangedEventList)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadSettings(benchmark::State& state) {
     const std::string folder = PrepareFiftyEvents();

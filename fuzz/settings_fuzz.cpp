@@ -4,6 +4,7 @@
 #include "profile.h"
 #include "settings_keys.h"
 #include "settings_path.h"
+#include "zone.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,17 @@ static std::string FuzzFile() {
     return path;
 }
 
+// A fixed machine zone with yearly rules, so that "Local (GMT" events take the rule path
+// without the platform read (which walks a whole year) slowing every run down.
+static MachineZone FixedZone() {
+    MachineZone zone{};
+    zone.Kind = MachineZoneWithDaylight;
+    zone.Bias = -570;
+    zone.DaylightDate = {0, 10, 0, 1, 2};
+    zone.StandardDate = {0, 4, 0, 1, 3};
+    return zone;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = FuzzFile();
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -27,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     std::snprintf(SettingsPath, SettingsPathWidth, "%s", path.c_str());
-    SettingsWritesAllowed = 0;  // keep the input as it is; the edits below run in memory
+    SettingsWritesAllowed = 0;
+    MachineZoneSource = FixedZone;  // keep the input as it is; the edits below run in memory
 
     EventList = CreateEventList();
     LoadFont();

@@ -165,11 +165,13 @@ void IndexText(ProfileFile* profile) {
     profile->SectionOrder = SortedByName(sections);
 }
 
-void RemoveSection(ProfileFile* profile, const std::string& name) {
+// True when there was a copy of the section to remove.
+bool RemoveSection(ProfileFile* profile, const std::string& name) {
     std::vector<Span> pieces;
     for (const ProfileSection& s : profile->Sections)
         if (s.Name == name) pieces.push_back({s.HeaderStart, s.BodyEnd});
     if (!pieces.empty()) profile->Text = Without(profile->Text, pieces);
+    return !pieces.empty();
 }
 
 // Removes every copy of the key from the section that reads see, so that no later copy
@@ -184,8 +186,7 @@ void RemoveKey(ProfileFile* profile, const ProfileSection& section, const std::s
 // The edit of ProfileSetString, which may run out of memory on a huge text.
 void EditProfile(ProfileFile* profile, const char* section, const char* key, const char* value) {
     if (!key) {
-        RemoveSection(profile, LowerCase(CallerName(section)));
-        IndexText(profile);
+        if (RemoveSection(profile, LowerCase(CallerName(section)))) IndexText(profile);
         return;
     }
     const std::string keyName = CallerName(key);
@@ -200,6 +201,8 @@ void EditProfile(ProfileFile* profile, const char* section, const char* key, con
     if (!s) {
         InsertLine(&text, text.size(), "[" + CallerName(section) + "]" + WrittenLineEnd + line);
     } else if (const ProfileKey* k = FindFirst(s->Keys, s->KeyOrder, LowerCase(keyName))) {
+        // Writing a line as it already stands changes no offset: the index still holds.
+        if (text.compare(k->LineStart, k->LineEnd - k->LineStart, line) == 0) return;
         text.replace(k->LineStart, k->LineEnd - k->LineStart, line);
     } else {
         InsertLine(&text, s->Keys.empty() ? s->HeaderEnd : s->Keys.back().LineEnd, line);

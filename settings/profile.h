@@ -24,7 +24,7 @@ struct ProfileKey {
     std::string Name;     // lower-cased key name
     size_t LineStart;     // offset of the key's line in Text
     size_t LineEnd;       // offset just past the line's end (its CR/LF included)
-    size_t ValueStart, ValueLength;  // the value after trimming and unquoting
+    size_t ValueStart, ValueLength;  // the value as read: up to a NUL, trimmed, unquoted
 };
 
 struct ProfileSection {

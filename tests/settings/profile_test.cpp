@@ -2,7 +2,7 @@
 #include "ini_cases.h"
 #include "profile.h"
 #include <gtest/gtest.h>
-#include <cerrno>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -409,16 +409,20 @@ TEST_F(ProfileFileTest, AFileTooLargeToIndexIsLeftAlone) {
         struct rlimit limit;
         limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
         if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
-        ProfileFile profile;
-        const bool loaded = ProfileLoad(File.c_str(), &profile);
-        const bool kept = profile.Path.empty() && profile.Sections.empty();
-        const bool wrote = ProfileWriteString("s", "k", "v", File.c_str());
-        _exit(!loaded && kept && !wrote ? 0 : 1);
+        try {
+            ProfileFile profile;
+            const bool loaded = ProfileLoad(File.c_str(), &profile);
+            const bool kept = profile.Path.empty() && profile.Sections.empty();
+            const bool wrote = ProfileWriteString("s", "k", "v", File.c_str());
+            _exit(!loaded && kept && !wrote ? 0 : 1);
+        } catch (...) {
+            _exit(3);  // never back into the test runner
+        }
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded or written; 2: no memory limit could be set";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded or written; 2: no memory limit could be set; 3: threw";
     EXPECT_TRUE(ReadFile(File) == text);
 }
 #endif

@@ -1,0 +1,325 @@
+// The Events dialog: a private copy of the event list, edited and written back on OK.
+#include "events_dialog.h"
+#include "clock_face.h"
+#include "clock_state.h"
+#include "instant.h"
+#include "settings_keys.h"
+#include "text.h"
+#include "zone.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+EventRecord* WorkingList = nullptr;
+int ShownEvent = 0;
+char LocalZoneLabel[LocalZoneLabelWidth] = "";
+bool NameEditorActive = false;
+HWND NameEditor = nullptr;
+
+static HWND Dialog = nullptr;
+static HWND EventNameList = nullptr;
+static HWND ValueLists[8];  // month, day, year, hour, minute, second, am/pm, zone
+static int EditedRow = 0;
+static char PendingName[NameWidth] = "";
+static WNDPROC EditorBaseProc = nullptr;
+
+enum ValueList { MonthList, DayList, YearList, HourList, MinuteList, SecondList, AmPmList, ZoneList };
+
+constexpr int ZoneListExtent = 564;  // pixels the zone row's text scrolls over
+constexpr int VisibleNameRows = 8;
+constexpr int RowTextWidth = 64;  // longer than any row of the value lists
+
+static int RowCount() { return static_cast<int>(SendMessageA(EventNameList, LB_GETCOUNT, 0, 0)); }
+static int SelectedRow() { return static_cast<int>(SendMessageA(EventNameList, LB_GETCURSEL, 0, 0)); }
+static void SelectRow(int row) { SendMessageA(EventNameList, LB_SETCURSEL, static_cast<WPARAM>(row), 0); }
+static bool IsRow(int row) { return row >= 0 && row < RowCount(); }
+static void AddRow(HWND list, const char* text) { SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
+static void InsertRow(HWND list, int row, const char* text) {
+    SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+}
+
+// The Win32 form would be LB_SELECTSTRING; the value lists allow no selection, so the
+// match is found and scrolled to the top directly, which is all that the lists rely on.
+bool ShowValue(HWND list, const char* text) {
+    const LRESULT row = SendMessageA(list, LB_FINDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    if (row == LB_ERR) return false;
+    SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
+    return true;
+}
+
+// The record's texts in the lists' order.
+static char* const* FieldsOf(EventRecord* e) {
+    static char* fields[8];
+    fields[MonthList] = e->Month, fields[DayList] = e->Day, fields[YearList] = e->Year;
+    fields[HourList] = e->Hour, fields[MinuteList] = e->Min, fields[SecondList] = e->Sec;
+    fields[AmPmList] = e->AmPm, fields[ZoneList] = e->TZ;
+    return fields;
+}
+static const int FieldWidths[8] = {MonthWidth, DayWidth, YearWidth, HourWidth, MinWidth, SecWidth, AmPmWidth, TzWidth};
+
+// ShownEvent always names a row, so that no command acts on a record outside the list.
+static bool ShownEventIsRow() { return WorkingList && IsRow(ShownEvent); }
+
+static void ShowZone(const char* tz) {
+    if (!ShowValue(ValueLists[ZoneList], tz)) ShowValue(ValueLists[ZoneList], LocalZoneLabel);
+}
+
+void ShowSelectedTime() {
+    const int row = SelectedRow();
+    if (row != LB_ERR) ShownEvent = row;
+    if (!ShownEventIsRow()) return;
+    char* const* fields = FieldsOf(&WorkingList[ShownEvent]);
+    for (int i = MonthList; i <= AmPmList; ++i) ShowValue(ValueLists[i], fields[i]);
+    ShowZone(fields[ZoneList]);
+}
+
+void StoreShownTime() {
+    if (!ShownEventIsRow()) return;
+    char* const* fields = FieldsOf(&WorkingList[ShownEvent]);
+    for (int i = MonthList; i <= ZoneList; ++i) {
+        HWND list = ValueLists[i];
+        const LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
+        if (SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(top), 0) >= RowTextWidth) continue;
+        char text[RowTextWidth] = "";
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(text));
+        CopyText(fields[i], text, static_cast<size_t>(FieldWidths[i]));
+    }
+}
+
+void BuildLocalZoneLabel(HWND zoneList, ZoneCode machine) {
+    if (machine == ZoneUnavailable) {
+        CopyText(LocalZoneLabel, "(GMT-05:00) Eas", sizeof LocalZoneLabel);
+        return;
+    }
+    int k = 0;
+    while (k < ZoneCount && static_cast<int32_t>(ZoneTable[k].Code) < static_cast<int32_t>(machine)) ++k;
+    if (k < ZoneCount && ZoneTable[k].Code == machine) {
+        CopyText(LocalZoneLabel, ZoneTable[k].Label, TzWidth);
+        return;
+    }
+    const int bias = ZoneBias(machine);
+    const int magnitude = bias < 0 ? -bias : bias;
+    std::snprintf(LocalZoneLabel, sizeof LocalZoneLabel, "Local (GMT%s%02d:%s)", bias < 0 ? "+" : "-", magnitude / 2,
+                  magnitude % 2 ? "30" : "00");
+    const int rows = static_cast<int>(SendMessageA(zoneList, LB_GETCOUNT, 0, 0));
+    InsertRow(zoneList, rows - k, LocalZoneLabel);
+}
+
+static void FillValueLists() {
+    char text[8];
+    for (int m = 11; m >= 0; --m) AddRow(ValueLists[MonthList], MonthNames[m]);
+    for (int d = 31; d >= 1; --d) std::snprintf(text, sizeof text, "%02d", d), AddRow(ValueLists[DayList], text);
+    for (int y = 2035; y >= 1971; --y) std::snprintf(text, sizeof text, "%04d", y), AddRow(ValueLists[YearList], text);
+    for (int h = 23; h >= 0; --h) std::snprintf(text, sizeof text, "%02d", h), AddRow(ValueLists[HourList], text);
+    for (int n = 59; n >= 0; --n) {
+        std::snprintf(text, sizeof text, "%02d", n);
+        AddRow(ValueLists[MinuteList], text);
+        AddRow(ValueLists[SecondList], text);
+    }
+    for (const char* a : {"pm", "24", "am"}) AddRow(ValueLists[AmPmList], a);
+    SendMessageA(ValueLists[ZoneList], LB_SETHORIZONTALEXTENT, ZoneListExtent, 0);
+    for (int i = 0; ZoneTable[i].Label[0] != '\0'; ++i) InsertRow(ValueLists[ZoneList], 0, ZoneTable[i].Label);
+}
+
+// The set-up. A list of 50 events whose 50th is current shows only 49 rows: the last row
+// shown is then selected, so that ShownEvent names a record of the list.
+static void OnInitDialog(HWND dialog) {
+    Dialog = dialog;
+    EventNameList = GetDlgItem(dialog, IdEventNameList);
+    for (int i = 0; i < 8; ++i) ValueLists[i] = GetDlgItem(dialog, IdMonthList + i);
+    NameEditorActive = false;
+    NameEditor = nullptr;
+    ShownEvent = CurrentEvent;
+    int i = 0;
+    for (; i < DialogEventLimit && EventList[i].Name[0] != '\0'; ++i) {
+        CopyEventFields(&WorkingList[i], &EventList[i]);
+        AddRow(EventNameList, WorkingList[i].Name);
+    }
+    WorkingList[i].Name[0] = '\0';
+    if (ShownEvent < 0 || ShownEvent >= i) ShownEvent = i - 1;
+    SelectRow(ShownEvent);
+    FillValueLists();
+    const EventRecord& shown = WorkingList[ShownEvent];
+    const char* fields[7] = {shown.Month, shown.Day, shown.Year, shown.Hour, shown.Min, shown.Sec, shown.AmPm};
+    for (int v = MonthList; v <= AmPmList; ++v) ShowValue(ValueLists[v], fields[v]);
+    BuildLocalZoneLabel(ValueLists[ZoneList], CurrentZoneCode());
+    ShowZone(shown.TZ);
+    SetFocus(EventNameList);
+}
+
+static void RemoveEvent(int row) {
+    const int n = RowCount();
+    if (n < 2 || row < 0 || row >= n) return;
+    SendMessageA(EventNameList, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+    std::memmove(&WorkingList[row], &WorkingList[row + 1], sizeof(EventRecord) * static_cast<size_t>(n - 1 - row));
+    WorkingList[n - 1].Name[0] = '\0';
+    if (row < n - 1) {
+        SelectRow(row);
+    } else {
+        SelectRow(row - 1);
+        const int top = row - 1 - (VisibleNameRows - 1);
+        SendMessageA(EventNameList, LB_SETTOPINDEX, static_cast<WPARAM>(top < 0 ? 0 : top), 0);
+    }
+    ShowSelectedTime();
+}
+
+// Exchanges neighbouring records a < b and their rows' texts.
+static void SwapEvents(int a, int b) {
+    EventRecord swap;
+    std::memcpy(&swap, &WorkingList[a], sizeof swap);
+    std::memcpy(&WorkingList[a], &WorkingList[b], sizeof swap);
+    std::memcpy(&WorkingList[b], &swap, sizeof swap);
+    char text[NameWidth] = "";
+    if (SendMessageA(EventNameList, LB_GETTEXTLEN, static_cast<WPARAM>(a), 0) < NameWidth)
+        SendMessageA(EventNameList, LB_GETTEXT, static_cast<WPARAM>(a), reinterpret_cast<LPARAM>(text));
+    SendMessageA(EventNameList, LB_DELETESTRING, static_cast<WPARAM>(a), 0);
+    InsertRow(EventNameList, b, text);
+}
+
+static void MoveShownEvent(int by) {
+    const int to = ShownEvent + by;
+    if (!ShownEventIsRow() || !IsRow(to)) return;
+    StoreShownTime();
+    SwapEvents(by < 0 ? to : ShownEvent, by < 0 ? ShownEvent : to);
+    ShownEvent = to;
+    SelectRow(ShownEvent);
+    ShowSelectedTime();
+}
+
+// Ending the editor applies PendingName, unless the dialog has already let go of its list.
+static LRESULT CALLBACK NameEditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
+    const WNDPROC base = EditorBaseProc;
+    if (message == WM_DESTROY) {
+        if (WorkingList && IsRow(EditedRow)) {
+            if (PendingName[0] != '\0') {
+                SendMessageA(EventNameList, LB_DELETESTRING, static_cast<WPARAM>(EditedRow), 0);
+                InsertRow(EventNameList, EditedRow, PendingName);
+                CopyText(WorkingList[EditedRow].Name, PendingName, NameWidth);
+                SelectRow(EditedRow);
+            } else {
+                RemoveEvent(EditedRow);
+            }
+        }
+        NameEditorActive = false;
+        NameEditor = nullptr;
+        if (WorkingList) SetFocus(EventNameList);
+    } else if (message == WM_KILLFOCUS && NameEditorActive && wParam != 0) {
+        SetFocus(editor);  // another control of the program: the editor keeps the focus
+        return 0;
+    }
+    return CallWindowProcA(base, editor, message, wParam, lParam);
+}
+
+static void StartNameEditor() {
+    RECT row;
+    SendMessageA(EventNameList, LB_GETITEMRECT, static_cast<WPARAM>(EditedRow), reinterpret_cast<LPARAM>(&row));
+    NameEditor = CreateWindowExA(0, "edit", "", 0x50800080, row.left, row.top, row.right - row.left,
+                                 row.bottom - row.top, EventNameList, reinterpret_cast<HMENU>(IdNameEditor),
+                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(EventNameList, GWLP_HINSTANCE)),
+                                 nullptr);
+    if (!NameEditor) return;
+    EditorBaseProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(NameEditor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NameEditorProc)));
+    NameEditorActive = true;
+    SetFocus(NameEditor);
+    SendMessageA(NameEditor, EM_LIMITTEXT, NameWidth - 1, 0);
+    SendMessageA(NameEditor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(PendingName));
+    UpdateWindow(NameEditor);
+}
+
+static void EditSelected() {
+    EditedRow = SelectedRow();
+    if (!WorkingList || !IsRow(EditedRow) || NameEditor) return;
+    CopyText(PendingName, WorkingList[EditedRow].Name, NameWidth);
+    StartNameEditor();
+}
+
+static void AddEvent() {
+    StoreShownTime();
+    const int n = RowCount();
+    if (n >= DialogEventLimit) {
+        ShowMessageBox(Dialog, "Can't Add: The list is full.", ProgramName, MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    ShownEvent = n;
+    AddRow(EventNameList, WorkingList[n].Name);
+    const char* defaults[7] = {"Jan", "01", "2006", "12", "00", "00", "am"};
+    for (int v = MonthList; v <= AmPmList; ++v) ShowValue(ValueLists[v], defaults[v]);
+    ShowValue(ValueLists[ZoneList], LocalZoneLabel);
+    SelectRow(n);
+    EditSelected();
+}
+
+static void FinishEditing() {
+    char line[NameWidth + 2] = "";
+    *reinterpret_cast<WORD*>(line) = NameWidth - 1;  // EM_GETLINE reads the buffer's size from its first word
+    const LRESULT n = SendMessageA(NameEditor, EM_GETLINE, 0, reinterpret_cast<LPARAM>(line));
+    line[n > 0 && n < NameWidth ? n : 0] = '\0';
+    CopyText(PendingName, line, NameWidth);
+    DestroyWindow(NameEditor);
+    ShowSelectedTime();
+}
+
+static void ReleaseWorkingList() {
+    ReleaseEventBlock(WorkingList);
+    WorkingList = nullptr;
+}
+
+// OK. The values shown are stored first, so that a value scrolled to just before OK is kept.
+static void CommitEvents() {
+    StoreShownTime();
+    int i = 0;
+    for (; i < DialogEventLimit && WorkingList[i].Name[0] != '\0'; ++i) CopyEventFields(&EventList[i], &WorkingList[i]);
+    EventList[i].Name[0] = '\0';
+    ReleaseWorkingList();
+    if (SettingsUsable) {
+        if (!SaveEventList()) ShowMessageBox(Dialog, "Couldn't save event list.", ProgramName, MB_ICONINFORMATION | MB_OK);
+        else SaveCurrentEvent(ShownEvent);
+    }
+    SelectEvent(ShownEvent);
+    LayoutTextLength = 0;
+    InvalidateRect(ClockWindow, nullptr, TRUE);
+    EndDialog(Dialog, IDOK);
+}
+
+static void OnCommand(int id, int code) {
+    const bool editing = NameEditor && GetFocus() == NameEditor;
+    switch (id) {
+    case IDOK:
+        if (editing) FinishEditing();
+        else if (!NameEditorActive) CommitEvents();
+        break;
+    case IDCANCEL:
+        if (NameEditor) {
+            DestroyWindow(NameEditor);
+        } else {
+            ReleaseWorkingList();
+            EndDialog(Dialog, 0);
+        }
+        break;
+    case IdEventNameList:
+        if (code == 0) break;
+        StoreShownTime();
+        ShowSelectedTime();
+        // A double-click while a name is being edited is ignored: the edit ends first.
+        if (code == LBN_DBLCLK && !NameEditorActive) CommitEvents();
+        break;
+    case IdAdd: if (!NameEditorActive) AddEvent(); break;
+    case IdEdit: EditSelected(); break;
+    case IdRemove: if (!NameEditorActive) RemoveEvent(SelectedRow()); break;
+    case IdMoveUp: if (!NameEditorActive) MoveShownEvent(-1); break;
+    case IdMoveDown: if (!NameEditorActive) MoveShownEvent(+1); break;
+    default:
+        if (id >= IdMonthList && id <= IdZoneList) StoreShownTime();
+        break;
+    }
+}
+
+INT_PTR CALLBACK EventsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        OnInitDialog(dialog);
+        return FALSE;  // the set-up placed the focus itself
+    }
+    if (message == WM_COMMAND && WorkingList) OnCommand(LOWORD(wParam), HIWORD(wParam));
+    return FALSE;
+}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every configuration and runs every test:
+# the native suites, the same core and settings suites under ASan and UBSan, a bounded
+# libFuzzer run, and the Windows program's suites and end-to-end script under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc 2>/dev/null || echo 2)
+step() { printf '\n==== %s\n' "$*"; }
+
+step "Installing build and test packages"
+scripts/install-deps.sh all
+
+step "Native build and tests"
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
+
+step "Core and settings tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs" --target tavrin_core_tests tavrin_settings_tests tavrin_profile_tests
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset sanitize -j "$jobs" -L '^(core|settings)$'
+
+step "Fuzzing the settings loader for ${TAVRIN_FUZZ_SECONDS:-60} s"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target tavrin_settings_fuzz
+scripts/fuzz.sh build/fuzz/fuzz/tavrin_settings_fuzz "${TAVRIN_FUZZ_SECONDS:-60}"
+
+if [ -f cmake/mingw-w64.cmake ]; then
+  step "Windows build and tests under Wine"
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j "$jobs"
+  ctest --preset windows -j "$jobs"
+fi
+echo
+echo "All tests passed."

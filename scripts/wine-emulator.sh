@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine for CTest, passing its exit code through.
+#
+# Usage: wine-emulator.sh [--prefix DIR] PROGRAM.exe [ARGUMENTS...]
+# The prefix (TAVRIN_WINEPREFIX, else DIR, else build/windows/wineprefix) is created on
+# first use; with no DISPLAY the program runs on its own Xvfb server.
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
+
+prefix=
+if [ "${1:-}" = --prefix ]; then
+    prefix=$2
+    shift 2
+fi
+if [ $# -eq 0 ]; then
+    echo "usage: $0 [--prefix DIR] PROGRAM.exe [ARGUMENTS...]" >&2
+    exit 2
+fi
+
+tavrin_wine_environment "$prefix"
+tavrin_ensure_prefix || { echo "wine-emulator: cannot prepare $WINEPREFIX" >&2; exit 125; }
+
+# Wine's helper processes (wineserver, explorer) inherit the program's output and outlive it
+# by seconds; CTest would wait for them to close it. So the program writes to files, and two
+# tails copy them out as they grow and stop when the program has ended (so that a test that
+# CTest kills for its time-out still shows how far it got).
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+tavrin_with_display "$tavrin_wine" "$@" >"$out" 2>"$err" &
+program=$!
+tail -s 0.05 -n +1 -f --pid=$program "$out" &
+# Our own Xvfb stops before Wine's explorer does, which then reports the lost connection.
+tail -s 0.05 -n +1 -f --pid=$program "$err" | grep --line-buffered -v '^X connection to .* broken' >&2 &
+wait $program
+status=$?
+wait
+exit $status

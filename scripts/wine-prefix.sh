@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Creates the Wine prefix that the Windows tests run in; sourced, it gives wine-emulator.sh its helpers.
+#
+# Run:    scripts/wine-prefix.sh [--prefix DIR]   (default build/windows/wineprefix)
+# The prefix is TAVRIN_WINEPREFIX when that is set, else DIR. Creating one takes about 12
+# seconds; after that it is only checked. With no DISPLAY, Wine gets a virtual X server.
+
+tavrin_scripts_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Sets WINEPREFIX and the quiet, self-contained Wine settings, from TAVRIN_WINEPREFIX or $1.
+tavrin_wine_environment() {
+    export WINEPREFIX=${TAVRIN_WINEPREFIX:-${1:-$tavrin_scripts_dir/../build/windows/wineprefix}}
+    export WINEARCH=win64
+    export WINEDEBUG=-all
+    # No Mono or Gecko installers at start-up, and no menu entries written into $HOME.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    tavrin_wine=${WINE:-wine}
+}
+
+# Runs a command on the current X display, or on a fresh Xvfb server when there is none.
+tavrin_with_display() {
+    if [ -n "${DISPLAY:-}" ]; then
+        "$@"
+        return
+    fi
+    # xvfb-run -a picks the first display number without a lock file, so two starts at the
+    # same moment can pick the same one. Starts are serialised: the lock is released by the
+    # command inside, when its server is up and its lock file exists.
+    local lock=/tmp/tavrin-xvfb-$(id -u).lock  # beside the X lock files, whatever TMPDIR says
+    (
+        exec 9>>"$lock"
+        flock 9
+        exec xvfb-run -a -s "-screen 0 ${TAVRIN_XVFB_SCREEN:-1024x768x24}" \
+            bash -c 'flock -u 9; exec 9>&-; exec "$@"' tavrin-display "$@"
+    )
+}
+
+# What a finished prefix was made with; a prefix made otherwise is prepared again. Raise the
+# revision when the preparation below changes.
+tavrin_prefix_stamp() {
+    echo "$("$tavrin_wine" --version 2>/dev/null), preparation 1"
+}
+
+# Makes sure that WINEPREFIX is a finished prefix. Under a lock, so that tests started in
+# parallel wait for the one that prepares it instead of racing it.
+tavrin_ensure_prefix() {
+    local ready=$WINEPREFIX/.tavrin-ready stamp
+    stamp=$(tavrin_prefix_stamp)
+    [ -f "$ready" ] && [ "$(cat "$ready")" = "$stamp" ] && return 0
+    mkdir -p "$(dirname "$WINEPREFIX")" || return
+    (
+        exec 8>>"$WINEPREFIX.lock"
+        flock 8
+        [ -f "$ready" ] && [ "$(cat "$ready")" = "$stamp" ] && exit 0
+        echo "wine-prefix: preparing $WINEPREFIX ($stamp)" >&2
+        local start=$SECONDS
+        # Managed=N: without a window manager (bare Xvfb) Wine otherwise waits 2 s for one
+        # whenever an activated window is hidden or destroyed. wineboot returns before its
+        # helpers end; wineserver -w waits until they have.
+        tavrin_with_display bash -c '
+            wineboot -i &&
+            "$0" reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f >/dev/null &&
+            wineserver -w' "$tavrin_wine" 8>&- || exit
+        printf '%s\n' "$stamp" >"$ready"
+        echo "wine-prefix: ready after $((SECONDS - start)) s" >&2
+    )
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    set -eu
+    prefix=
+    if [ "${1:-}" = --prefix ]; then
+        prefix=${2:?--prefix needs a folder}
+    fi
+    tavrin_wine_environment "$prefix"
+    tavrin_ensure_prefix
+    echo "$WINEPREFIX"
+fi

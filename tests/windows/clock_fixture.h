@@ -1,0 +1,195 @@
+// A real clock window in a temporary folder, with a chosen clock and answered message boxes.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "clock_face.h"
+#include "clock_state.h"
+#include "clock_window.h"
+#include "event_list.h"
+#include "face.h"
+#include "gdi_objects.h"
+#include "instant.h"
+#include "menu_commands.h"
+#include "pointer.h"
+#include "profile.h"
+#include "settings_keys.h"
+#include "settings_path.h"
+#include "tick.h"
+
+struct ShownBox {
+    std::string Text, Title;
+    UINT Style;
+};
+
+// Process-wide fakes: the clock the program reads, the boxes it shows, the timers it asks for.
+inline int32_t FakeNow = 946702800;
+inline std::vector<ShownBox> Boxes;
+inline int BoxAnswer = IDOK;
+inline std::vector<UINT> TimerIntervals;
+inline bool RefuseTimers = false;
+
+inline int32_t ReadFakeClock() { return FakeNow; }
+inline int RecordBox(HWND, const char* text, const char* title, UINT style) {
+    Boxes.push_back({text, title, style});
+    if (style & MB_RETRYCANCEL) RefuseTimers = false;  // "Retry" would loop forever otherwise
+    return BoxAnswer;
+}
+inline UINT_PTR RecordTimer(HWND, UINT_PTR, UINT milliseconds) {
+    TimerIntervals.push_back(milliseconds);
+    return RefuseTimers ? 0 : 1;
+}
+
+class ClockTest : public ::testing::Test {
+protected:
+    std::string Folder, PreviousFolder;
+    HWND Clock = nullptr;
+    int ExitCode = -1;
+
+    void SetUp() override {
+        char temp[MAX_PATH], previous[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        GetCurrentDirectoryA(sizeof previous, previous);
+        PreviousFolder = previous;
+        char unique[64];
+        std::snprintf(unique, sizeof unique, "tavrin-%lu-%lu", GetCurrentProcessId(), ++Serial());
+        Folder = std::string(temp) + unique;
+        ASSERT_TRUE(CreateDirectoryA(Folder.c_str(), nullptr));
+        SetCurrentDirectoryA(Folder.c_str());
+        ClockSource = ReadFakeClock;
+        ShowMessageBox = RecordBox;
+        StartPlatformTimer = RecordTimer;
+        Boxes.clear();
+        TimerIntervals.clear();
+        BoxAnswer = IDOK;
+        RefuseTimers = false;
+        FakeNow = 946702800 + 3 * 86400 + 4 * 3600 + 5 * 60 + 6;
+        SettingsUsable = 0;
+        NoborderFlag = 0;
+        SlowFlag = 0;
+    }
+
+    void TearDown() override {
+        Close();
+        UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+        SetCurrentDirectoryA(PreviousFolder.c_str());
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((Folder + "\\*").c_str(), &found);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string file = Folder + "\\" + found.cFileName;
+                SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(file.c_str());
+            } while (FindNextFileA(h, &found));
+            FindClose(h);
+        }
+        RemoveDirectoryA(Folder.c_str());
+    }
+
+    static unsigned long& Serial() {
+        static unsigned long serial = 0;
+        return serial;
+    }
+
+    std::string Path(const char* name = "Tavrin.ini") const { return Folder + "\\" + name; }
+
+    void WriteSettings(const std::string& text, const char* name = "Tavrin.ini") const {
+        std::ofstream(Path(name), std::ios::binary) << text;
+    }
+
+    std::string ReadSettings(const char* name = "Tavrin.ini") const {
+        std::ifstream in(Path(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::string Value(const char* section, const char* key, const char* name = "Tavrin.ini") const {
+        ProfileFile profile;
+        ProfileLoad(Path(name).c_str(), &profile);
+        char buffer[256];
+        ProfileGetString(profile, section, key, "<missing>", buffer, sizeof buffer);
+        return buffer;
+    }
+
+    // Starts the program as its entry point would, with this command-line tail.
+    void Start(const char* tail = "") {
+        Clock = StartClock(GetModuleHandleA(nullptr), tail, &ExitCode);
+        ASSERT_NE(Clock, nullptr);
+        Pump();
+    }
+
+    // Dispatches every waiting message, paints included.
+    static void Pump() {
+        MSG msg;
+        for (int round = 0; round < 4; ++round) {
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) continue;
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            Sleep(1);
+        }
+    }
+
+    void Close() {
+        if (Clock && IsWindow(Clock)) DestroyWindow(Clock);
+        Clock = nullptr;
+        Pump();
+    }
+
+    void Tick() {
+        SendMessageA(Clock, WM_TIMER, TickTimerId, 0);
+    }
+
+    // The area that waits to be painted, as the tick left it.
+    RECT UpdateRect() const {
+        RECT r = {0, 0, 0, 0};
+        GetUpdateRect(Clock, &r, FALSE);
+        return r;
+    }
+
+    std::string Title() const {
+        char text[128];
+        GetWindowTextA(Clock, text, sizeof text);
+        return text;
+    }
+
+    RECT Outer() const {
+        RECT r;
+        GetWindowRect(Clock, &r);
+        return r;
+    }
+
+    UINT MenuState(UINT position) const { return GetMenuState(SystemMenu, position, MF_BYPOSITION); }
+
+    // Posts a pointer message with the pointer moved to this screen point first, so that
+    // GetMessagePos reports it as the platform would.
+    void PostPointer(UINT message, WPARAM keys, POINT screen) {
+        SetCursorPos(screen.x, screen.y);
+        POINT client = screen;
+        ScreenToClient(Clock, &client);
+        PostMessageA(Clock, message, keys, MAKELPARAM(client.x, client.y));
+        Pump();
+    }
+
+    POINT ClientToScreenPoint(int x, int y) const {
+        POINT p = {x, y};
+        ClientToScreen(Clock, &p);
+        return p;
+    }
+
+    static std::string Events(int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "[Event" + std::to_string(i) + "]\r\nName=E" + std::to_string(i) +
+                    "\r\nMonth=Jan\r\nDay=01\r\nYear=2000\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Mon\r\n";
+        return text;
+    }
+};

@@ -1,0 +1,406 @@
+// Drives the real clock window: start-up, layout, the tick, stepping, dragging, minimising.
+#include "clock_fixture.h"
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using ClockWindowTest = ClockTest;
+
+TEST_F(ClockWindowTest, FirstRunWritesTheDefaultEventAndTitlesTheWindow) {
+    Start();
+    EXPECT_EQ(Title(), "Y2k  Tavrin");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_NE(SettingsUsable, 0);
+    EXPECT_EQ(Value("Choice", "Pos"), "0, 0");
+    EXPECT_EQ(Value("Choice", "Event"), "0");
+    EXPECT_EQ(Value("Event0", "TZ"), "(GMT-05:00) Eas");
+    EXPECT_TRUE(IsWindowVisible(Clock));
+    ASSERT_FALSE(TimerIntervals.empty());
+    EXPECT_EQ(TimerIntervals.front(), PollInterval);
+
+    // Close writes the position and ends the loop with exit code 0.
+    WindowPos = {40, 50};
+    PostMessageA(Clock, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_FALSE(IsWindow(Clock));
+    EXPECT_EQ(Value("Choice", "Pos"), "40, 50");
+}
+
+TEST_F(ClockWindowTest, AnUnusableSettingsFileWarnsOnceAndSavesNothingButTheFrame) {
+    Start("no-such-folder\\clock.ini");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text,
+              "Unable to read or create Initialization file.\r\n\nYour preferences will not be saved for future use.");
+    EXPECT_EQ(Boxes[0].Title, "Tavrin");
+    EXPECT_EQ(Boxes[0].Style & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_EQ(SettingsUsable, 0);
+    EXPECT_EQ(Title(), "Y2k  Tavrin");
+    SendMessageA(Clock, WM_KEYDOWN, VK_RIGHT, 0);
+    Close();
+    EXPECT_EQ(GetFileAttributesA(Path("no-such-folder").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ClockWindowTest, TheSavedEventIsSelectedAndOneOutsideTheListGivesEventZero) {
+    struct Case {
+        const char* saved;
+        const char* title;
+        const char* written;
+    } cases[] = {{"2", "E2 Tavrin", "2"}, {"7", "E0 Tavrin", "0"}, {"-1", "E0 Tavrin", "0"}, {"50", "E0 Tavrin", "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        WriteSettings(std::string("[Choice]\r\nEvent=") + c.saved + "\r\n" + Events(3));
+        Start();
+        EXPECT_EQ(Title(), c.title);
+        EXPECT_EQ(Value("Choice", "Event"), c.written);
+        Close();
+        UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+    }
+}
+
+// The widest and tallest of the ten samples in the window's font: the face's prefix, then
+// 00:00:00 to 99:99:99, measured without the last blank (with it, for an italic font).
+SIZE WidestSample(HWND clock, const char* prefix, bool italic) {
+    HDC dc = GetDC(clock);
+    SIZE widest = {0, 0};
+    for (int n = 0; n <= 99; n += 11) {
+        char sample[64];
+        std::snprintf(sample, sizeof sample, "%s%02d:%02d:%02d  ", prefix, n, n, n);
+        SIZE s;
+        GetTextExtentPoint32A(dc, sample, static_cast<int>(std::strlen(sample)) - (italic ? 0 : 1), &s);
+        widest.cx = std::max(widest.cx, s.cx);
+        widest.cy = std::max(widest.cy, s.cy);
+    }
+    ReleaseDC(clock, dc);
+    return widest;
+}
+
+TEST_F(ClockWindowTest, TheWindowIsAsLargeAsTheWidestSampleWithOrWithoutItsFrame) {
+    // A proportional font, so that the measured digits matter.
+    WriteSettings("[Choice]\r\nFontFace=Arial\r\nFontHeight=-20\r\nNoborder=1\r\n" + Events(1));
+    Start();
+    const SIZE widest = WidestSample(Clock, " E0 3/", false);
+    const RECT bare = Outer();
+    EXPECT_EQ(bare.right - bare.left, widest.cx);
+    EXPECT_EQ(bare.bottom - bare.top, widest.cy + 3);
+    EXPECT_EQ(LayoutTextLength, 6);  // " E0 3/"
+
+    SendMessageA(Clock, WM_SYSCOMMAND, CmdNoborder, 0);  // the frame comes back
+    Pump();
+    const RECT framed = Outer();
+    EXPECT_EQ(framed.right - framed.left, widest.cx + 2 * GetSystemMetrics(SM_CXDLGFRAME));
+    EXPECT_EQ(framed.bottom - framed.top, widest.cy + 3 + 2 * GetSystemMetrics(SM_CYDLGFRAME));
+    EXPECT_EQ(Value("Choice", "Noborder"), "0");
+}
+
+TEST_F(ClockWindowTest, AnItalicFontMeasuresTheSecondTrailingBlankToo) {
+    WriteSettings("[Choice]\r\nFontFace=Arial\r\nFontHeight=-20\r\nFontItalic=1\r\nNoborder=1\r\n" + Events(1));
+    Start();
+    const SIZE italic = WidestSample(Clock, " E0 3/", true);
+    EXPECT_EQ(WindowSize.cx, italic.cx);
+    EXPECT_GT(italic.cx, WidestSample(Clock, " E0 3/", false).cx);
+}
+
+TEST_F(ClockWindowTest, ANewDayDigitOrDayCountMakesANewLayout) {
+    WriteSettings("[Choice]\r\nFontFace=Arial\r\nFontHeight=-20\r\n" + Events(1));
+    FakeNow = 946684800 + 9 * 86400 + 86399;  // day 9, last second
+    Start();
+    EXPECT_EQ(LayoutTextLength, 6);
+    EXPECT_EQ(LayoutDays, 9);
+    const LONG nineWide = WindowSize.cx;
+    ++FakeNow;
+    Tick();
+    Pump();
+    EXPECT_EQ(LayoutTextLength, 7);  // day 10: one digit more
+    EXPECT_EQ(LayoutDays, 10);
+    EXPECT_GT(WindowSize.cx, nineWide);
+    EXPECT_EQ(Outer().right - Outer().left, WindowSize.cx);
+
+    FakeNow += 86400;
+    Tick();
+    Pump();
+    EXPECT_EQ(LayoutTextLength, 7);
+    EXPECT_EQ(LayoutDays, 11);  // same length, yet laid out anew
+}
+
+TEST_F(ClockWindowTest, ANewSecondRepaintsTheSecondsAndANewMinuteTheWholeWindow) {
+    Start();
+    RECT client;
+    GetClientRect(Clock, &client);
+    ValidateRect(Clock, nullptr);
+
+    Tick();  // the same second: nothing to paint, polled again soon
+    const RECT nothing = UpdateRect();
+    EXPECT_TRUE(IsRectEmpty(&nothing));
+    EXPECT_EQ(TimerIntervals.back(), PollInterval);
+
+    ++FakeNow;  // 06 to 07 seconds
+    Tick();
+    EXPECT_EQ(TimerIntervals.back(), NextSecondInterval);
+    RECT seconds = UpdateRect();
+    EXPECT_EQ(seconds.left, SecondsRect.left);
+    EXPECT_GT(seconds.left, client.right / 2);
+    EXPECT_EQ(seconds.right, client.right);
+    Pump();
+
+    FakeNow += 53;  // to the next minute of the distance
+    Tick();
+    RECT whole = UpdateRect();
+    EXPECT_TRUE(EqualRect(&whole, &client));
+    EXPECT_TRUE(SecondsRectStale);
+    Pump();
+    EXPECT_FALSE(SecondsRectStale);
+
+    SlowFlag = 1;  // every second repaints the whole window
+    ++FakeNow;
+    Tick();
+    whole = UpdateRect();
+    EXPECT_TRUE(EqualRect(&whole, &client));
+}
+
+TEST_F(ClockWindowTest, TheMinuteAroundTheInstantTruncatesTowardZero) {
+    Start();
+    struct Case {
+        int32_t from, to;
+        bool whole;
+    } cases[] = {{-60, -59, true}, {-59, -1, false}, {-1, 0, false}, {0, 59, false}, {59, 60, true}, {60, 61, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        FakeNow = TargetInstant + c.from;
+        Tick();
+        Pump();
+        RECT client;  // the sign and day count change the layout, so measured each time
+        GetClientRect(Clock, &client);
+        FakeNow = TargetInstant + c.to;
+        Tick();
+        RECT r = UpdateRect();
+        EXPECT_EQ(EqualRect(&r, &client) != 0, c.whole);
+        Pump();
+    }
+}
+
+TEST_F(ClockWindowTest, TheFacePaintsItsColoursAndASecondsRepaintLeavesTheRestUntouched) {
+    WriteSettings("[Choice]\r\nPos=100, 100\r\nNoborder=1\r\n" + Events(1));
+    Start();
+    SetWindowPos(Clock, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    UpdateWindow(Clock);
+    Pump();
+    HDC screen = GetDC(nullptr);
+    const RECT r = Outer();
+    int text = 0, background = 0, other = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const COLORREF c = GetPixel(screen, x, y);
+            if (c == RGB(0, 255, 190)) ++text;
+            else if (c == RGB(0, 0, 0)) ++background;
+            else ++other;
+        }
+    EXPECT_GT(text, 20);
+    EXPECT_GT(background, text);
+
+    // Paint a marker over the left part, then let only the seconds repaint.
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HDC dc = GetDC(Clock);
+    RECT left = {0, 0, 5, 5};
+    FillRect(dc, &left, red);
+    ReleaseDC(Clock, dc);
+    DeleteObject(red);
+    ++FakeNow;
+    Tick();
+    Pump();
+    EXPECT_EQ(GetPixel(screen, r.left + 2, r.top + 2), RGB(255, 0, 0)) << "left of the seconds stays as it was";
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(ClockWindowTest, KeysAndTheStepZoneStepThroughTheEventsWithWrapAround) {
+    WriteSettings(Events(3));
+    Start();
+    struct Step {
+        WPARAM key;
+        int event;
+    } keys[] = {{VK_LEFT, 2}, {VK_UP, 1}, {VK_RIGHT, 2}, {VK_DOWN, 0}, {'A', 0}, {VK_SPACE, 0}};
+    for (const Step& s : keys) {
+        SendMessageA(Clock, WM_KEYDOWN, s.key, 0);
+        EXPECT_EQ(CurrentEvent, s.event) << "key " << s.key;
+    }
+    EXPECT_EQ(Title(), "E0 Tavrin");
+    EXPECT_EQ(Value("Choice", "Event"), "0");
+
+    const int h = WindowSize.cy / 2;
+    struct Press {
+        int x, y, event;
+    } presses[] = {{h - 1, 0, 2}, {h - 1, h, 0}, {h, 0, 0}, {0, h - 1, 2}};
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.x * 100 + p.y);
+        PostPointer(WM_LBUTTONDOWN, MK_LBUTTON, ClientToScreenPoint(p.x, p.y));
+        PostPointer(WM_LBUTTONUP, 0, ClientToScreenPoint(0, 0));
+        EXPECT_EQ(CurrentEvent, p.event);
+    }
+}
+
+TEST_F(ClockWindowTest, AHeldPressStepsAtOnceThenAtEachSecondAfterTheFirst) {
+    WriteSettings(Events(5));
+    Start();
+    const POINT inZone = ClientToScreenPoint(0, WindowSize.cy / 2);  // lower half: forward
+    PostPointer(WM_LBUTTONDOWN, MK_LBUTTON, inZone);
+    EXPECT_EQ(CurrentEvent, 1);
+    EXPECT_EQ(RepeatCountdown, 2);
+    const int expected[] = {1, 2, 3, 4, 0};  // none at the first new second, then one each
+    for (int e : expected) {
+        Tick();  // the same second changes nothing
+        ++FakeNow;
+        Tick();
+        EXPECT_EQ(CurrentEvent, e);
+    }
+    PostPointer(WM_LBUTTONUP, 0, inZone);
+    EXPECT_EQ(RepeatCountdown, -1);
+    for (int i = 0; i < 3; ++i) {
+        ++FakeNow;
+        Tick();
+    }
+    EXPECT_EQ(CurrentEvent, 0);
+}
+
+TEST_F(ClockWindowTest, DraggingMovesTheWindowByThePointersMovementAndSavesOnlyAtTheEnd) {
+    WriteSettings("[Choice]\r\nPos=300, 200\r\n" + Events(1));
+    Start();
+    EXPECT_EQ(Outer().left, 300);
+    POINT p = ClientToScreenPoint(WindowSize.cy, 2);  // right of the step zone
+    PostPointer(WM_LBUTTONDOWN, MK_LBUTTON, p);
+    for (int i = 0; i < 4; ++i) {
+        p.x -= 70, p.y -= 50;  // faster than a small window is wide: the capture keeps it
+        PostPointer(WM_MOUSEMOVE, MK_LBUTTON, p);
+    }
+    PostPointer(WM_LBUTTONUP, 0, p);
+    EXPECT_EQ(WindowPos.x, 20);
+    EXPECT_EQ(WindowPos.y, 0);
+    EXPECT_EQ(Outer().left, 20);
+    EXPECT_EQ(Outer().top, 0);
+    EXPECT_EQ(DragOrigin, NoDrag);
+    EXPECT_EQ(CurrentEvent, 0);
+    EXPECT_EQ(Value("Choice", "Pos"), "300, 200");
+    Close();
+    EXPECT_EQ(Value("Choice", "Pos"), "20, 0");
+}
+
+TEST_F(ClockWindowTest, DoubleClickMinimisesAndRestoreBringsTheClockBack) {
+    WriteSettings(Events(2));
+    Start();
+    EXPECT_EQ(MenuState(0) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+    EXPECT_EQ(MenuState(1) & MF_GRAYED, 0u);
+    SendMessageA(Clock, WM_LBUTTONDBLCLK, 0, MAKELPARAM(WindowSize.cy, 2));
+    Pump();
+    EXPECT_TRUE(IsIconic(Clock));
+    EXPECT_EQ(MenuState(0) & MF_GRAYED, 0u);
+    EXPECT_EQ(MenuState(1) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+    EXPECT_EQ(MenuState(2) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+    EXPECT_EQ(CurrentEvent, 0);
+
+    TimerIntervals.clear();
+    SendMessageA(Clock, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    EXPECT_FALSE(IsIconic(Clock));
+    ASSERT_EQ(TimerIntervals.size(), 1u);
+    EXPECT_EQ(TimerIntervals[0], PollInterval);
+    EXPECT_EQ(MenuState(0) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+
+    // A double click in the step zone steps twice instead.
+    SendMessageA(Clock, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, WindowSize.cy));
+    SendMessageA(Clock, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(0, WindowSize.cy));
+    SendMessageA(Clock, WM_LBUTTONUP, 0, 0);
+    EXPECT_FALSE(IsIconic(Clock));
+    EXPECT_EQ(CurrentEvent, 0);
+
+    // The minimise command from the menu does the same as the double click.
+    SendMessageA(Clock, WM_COMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_TRUE(IsIconic(Clock));
+    EXPECT_EQ(MenuState(1) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+}
+
+TEST_F(ClockWindowTest, ARefusedTimerAsksAndCancelEndsOrClosesTheClock) {
+    RefuseTimers = true;
+    BoxAnswer = IDCANCEL;
+    Clock = StartClock(GetModuleHandleA(nullptr), "", &ExitCode);
+    EXPECT_EQ(Clock, nullptr);
+    EXPECT_EQ(ExitCode, 0);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Too many clocks or timers!");
+    EXPECT_EQ(Boxes[0].Style, static_cast<UINT>(MB_ICONWARNING | MB_RETRYCANCEL));
+    UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+    Pump();
+
+    // Refused at a restore: the window closes, its position saved.
+    RefuseTimers = false;
+    BoxAnswer = IDOK;
+    Start();
+    SendMessageA(Clock, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    WindowPos = {12, 34};
+    RefuseTimers = true;
+    BoxAnswer = IDCANCEL;
+    SendMessageA(Clock, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsWindow(Clock));
+    EXPECT_EQ(Value("Choice", "Pos"), "12, 34");
+}
+
+TEST_F(ClockWindowTest, TheSystemMenuHoldsThePlatformItemsAndTheProgramsOwn) {
+    WriteSettings("[Choice]\r\nNoborder=1\r\n" + Events(1));
+    Start();
+    // Wine adds an item of its own after Close; the program's items are the last seven.
+    const int count = GetMenuItemCount(SystemMenu);
+    ASSERT_GE(count, 13);
+    const UINT platform[] = {SC_RESTORE, SC_MOVE, SC_MINIMIZE, 0, SC_CLOSE};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(GetMenuItemID(SystemMenu, i), platform[i]) << i;
+    EXPECT_EQ(GetMenuItemID(SystemMenu, count - 8), 0u) << "a separator before the program's items";
+    const UINT ids[] = {32, 48, 64, 80, 96, 112, 128};
+    const char* texts[] = {"Always on &Top", "&Events...", "&Font...", "C&haracter Color...",
+                           "&Background Color...", "&Noborder", "&About..."};
+    for (int i = 0; i < 7; ++i) {
+        char text[64];
+        GetMenuStringA(SystemMenu, count - 7 + i, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, texts[i]);
+        EXPECT_EQ(GetMenuItemID(SystemMenu, count - 7 + i), ids[i]);
+    }
+    EXPECT_EQ(GetMenuState(SystemMenu, CmdNoborder, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+    EXPECT_EQ(GetWindowLongA(Clock, GWL_STYLE) & WS_DLGFRAME, 0);
+}
+
+TEST_F(ClockWindowTest, ThousandsOfTicksAndPaintsLeaveNoDrawingObjectBehind) {
+    const int before = LiveGdiObjects();
+    Start();
+    const int running = LiveGdiObjects();
+    EXPECT_EQ(running, before + 2);  // the class brush and the font
+    for (int i = 0; i < 3000; ++i) {
+        ++FakeNow;
+        Tick();
+        UpdateWindow(Clock);
+        if (i % 500 == 0) SendMessageA(Clock, WM_KEYDOWN, VK_RIGHT, 0);
+    }
+    Pump();
+    EXPECT_EQ(LiveGdiObjects(), running);
+    Close();
+    EXPECT_EQ(LiveGdiObjects(), before);
+}
+
+TEST_F(ClockWindowTest, AChangeOfTheRegionalSettingsLaysTheFaceOutAnew) {
+    Start();
+    Pump();
+    SendMessageA(Clock, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>("Intl"));
+    EXPECT_EQ(LayoutTextLength, 0);
+    Pump();
+    EXPECT_NE(LayoutTextLength, 0);
+}
+
+TEST_F(ClockWindowTest, APositionOnNoMonitorIsBroughtOntoTheNearestOne) {
+    WriteSettings("[Choice]\r\nPos=30000, 20000\r\n" + Events(1));
+    Start();
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT r = Outer();
+    EXPECT_EQ(r.right, work.right);
+    EXPECT_EQ(r.bottom, work.bottom);
+    Close();
+    EXPECT_EQ(Value("Choice", "Pos"), std::to_string(r.left) + ", " + std::to_string(r.top));
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The clock face's layout and painting: the window sized to its text, the seconds area.
+#include "clock_face.h"
+#include "face.h"
+#include "gdi_objects.h"
+#include "instant.h"
+#include "settings_keys.h"
+#include "tick.h"
+#include <cstring>
+
+int32_t LayoutTextLength = 0;
+int32_t LayoutDays = 0;
+SIZE WindowSize = {0, 0};
+RECT SecondsRect = {0, 0, 0, 0};
+bool SecondsRectStale = false;
+
+static bool PlacedOnAMonitor = false;
+
+void ResetClockFace() {
+    LayoutTextLength = LayoutDays = 0;
+    WindowSize = {0, 0};
+    SecondsRect = {0, 0, 0, 0};
+    SecondsRectStale = false;
+    PlacedOnAMonitor = false;
+}
+
+void ForceNewLayout(HWND hwnd) {
+    LayoutTextLength = 0;
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// A saved position that leaves the whole window on no monitor (one since removed) would
+// lose the clock off screen: the first layout brings it onto the nearest work area.
+static void KeepOnAMonitor() {
+    RECT r = {WindowPos.x, WindowPos.y, WindowPos.x + WindowSize.cx, WindowPos.y + WindowSize.cy};
+    if (MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) return;
+    MONITORINFO info;
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) return;
+    const RECT& work = info.rcWork;
+    if (WindowPos.x + WindowSize.cx > work.right) WindowPos.x = work.right - WindowSize.cx;
+    if (WindowPos.y + WindowSize.cy > work.bottom) WindowPos.y = work.bottom - WindowSize.cy;
+    if (WindowPos.x < work.left) WindowPos.x = work.left;
+    if (WindowPos.y < work.top) WindowPos.y = work.top;
+}
+
+// The samples measure the prefix, the digits, the separators and one trailing blank (two
+// with an italic font, whose last glyph leans past its cell): the time part less its last
+// blank. Counted from the part itself, an empty separator never measures past the text.
+static void MakeLayout(HWND hwnd, HDC hdc, const ClockFace& face) {
+    LayoutTextLength = face.PrefixLength;
+    LayoutDays = face.Days;
+    SecondsRectStale = true;
+    WindowSize = {0, 0};
+    for (int n = 0; n <= 99; n += 11) {
+        char sample[ClockFaceWidth];
+        std::memcpy(sample, face.Text, static_cast<size_t>(face.PrefixLength));
+        FormatTimePart(n, n, n, TimeSeparator, sample + face.PrefixLength);
+        const int timeLength = static_cast<int>(std::strlen(sample + face.PrefixLength));
+        const int count = face.PrefixLength + timeLength - (FontDescription.lfItalic ? 0 : 1);
+        SIZE extent = {0, 0};
+        GetTextExtentPoint32A(hdc, sample, count, &extent);
+        if (extent.cx > WindowSize.cx) WindowSize.cx = extent.cx;
+        if (extent.cy > WindowSize.cy) WindowSize.cy = extent.cy;
+    }
+    if (!NoborderFlag) {
+        WindowSize.cx += 2 * GetSystemMetrics(SM_CXDLGFRAME);
+        WindowSize.cy += 2 * GetSystemMetrics(SM_CYDLGFRAME);
+    }
+    WindowSize.cy += 3;
+    if (!PlacedOnAMonitor) {
+        KeepOnAMonitor();
+        PlacedOnAMonitor = true;
+    }
+    MoveWindow(hwnd, WindowPos.x, WindowPos.y, WindowSize.cx, WindowSize.cy, TRUE);
+}
+
+// From one pixel left of the first seconds digit to the window's right edge. The seconds
+// stand four characters before the end of the time part (two digits, two blanks).
+static void MeasureSecondsRect(HDC hdc, const ClockFace& face) {
+    const int count = static_cast<int>(std::strlen(face.Text)) - 4;
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32A(hdc, face.Text, count, &extent);
+    SecondsRect = {extent.cx - 1, 0, WindowSize.cx, extent.cy};
+    SecondsRectStale = false;
+}
+
+static ClockFace CurrentFace() {
+    return ComposeClockFace(LastInstant, TargetInstant, DisplayName, DateSeparator, TimeSeparator);
+}
+
+static bool LayoutIsStale(const ClockFace& face) {
+    return face.PrefixLength != LayoutTextLength || face.Days != LayoutDays;
+}
+
+void LayOutBeforeShowing(HWND hwnd) {
+    const ClockFace face = CurrentFace();
+    HDC dc = GetDC(hwnd);
+    if (LayoutIsStale(face)) MakeLayout(hwnd, dc, face);
+    ReleaseDC(hwnd, dc);
+}
+
+void PaintClockFace(HWND hwnd, HDC hdc) {
+    const ClockFace face = CurrentFace();
+    if (LayoutIsStale(face)) MakeLayout(hwnd, hdc, face);
+    if (SecondsRectStale) MeasureSecondsRect(hdc, face);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HBRUSH fill = TrackedSolidBrush(BackColor);
+    FillRect(hdc, &client, fill);
+    TrackedDelete(fill);
+    client.top += 1;
+    DrawTextA(hdc, face.Text, -1, &client, DT_NOCLIP | DT_SINGLELINE);
+}

@@ -1,0 +1,23 @@
+// The clock face's layout and painting: the window sized to its text, the seconds area.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+
+extern int32_t LayoutTextLength;  // ClockPrefix length at the last layout; 0 forces a new one
+extern int32_t LayoutDays;        // day count at the last layout
+extern SIZE WindowSize;           // outer size of the last layout, frame allowance included
+extern RECT SecondsRect;          // client area a tick repaints when only the seconds change
+extern bool SecondsRectStale;     // measure SecondsRect again at the next paint
+
+// Lays the face out when needed, then fills the window and draws the face into hdc.
+void PaintClockFace(HWND hwnd, HDC hdc);
+
+// Makes the first layout before the window is shown: created 1 by 1 with a frame, the
+// window has no client area yet, so the platform would never ask it to paint.
+void LayOutBeforeShowing(HWND hwnd);
+
+// Returns every layout value to its start (all zero); the window's creation calls it.
+void ResetClockFace();
+
+// Sets LayoutTextLength to 0 and invalidates the whole window with erasing.
+void ForceNewLayout(HWND hwnd);

@@ -1,0 +1,13 @@
+// The clock window's process-wide values and the message boxes it shows.
+#include "clock_state.h"
+
+HWND ClockWindow = nullptr;
+HINSTANCE AppInstance = nullptr;
+HMENU SystemMenu = nullptr;
+
+static int PlatformMessageBox(HWND owner, const char* text, const char* title, UINT style) {
+    return MessageBoxA(owner, text, title, style);
+}
+int (*ShowMessageBox)(HWND owner, const char* text, const char* title, UINT style) = PlatformMessageBox;
+
+int TellUser(HWND owner, const char* text, UINT icon) { return ShowMessageBox(owner, text, ProgramName, icon); }

@@ -1,0 +1,208 @@
+// Start-up, the clock window's procedure, its creation and destruction, and the message loop.
+#include "clock_window.h"
+#include "clock_face.h"
+#include "clock_state.h"
+#include "event_list.h"
+#include "face.h"
+#include "gdi_objects.h"
+#include "instant.h"
+#include "menu_commands.h"
+#include "pointer.h"
+#include "settings_keys.h"
+#include "settings_path.h"
+#include "tick.h"
+
+// Selection hands off to the window: the title and a repaint with erasing.
+static void SetClockTitle(const char* title) { SetWindowTextA(ClockWindow, title); }
+static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
+
+static void ApplyColorsToWindow(uint32_t backColor, uint32_t charColor) {
+    HDC dc = GetDC(ClockWindow);
+    SetBkColor(dc, backColor);
+    SetTextColor(dc, charColor);
+    ReleaseDC(ClockWindow, dc);
+}
+
+// Creation: font, separators, colour choosers, settings and the saved selection, frame.
+static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* create) {
+    AppInstance = create->hInstance;
+    ClockWindow = hwnd;
+    if (!EventList) return 0;
+    ResetClockFace();
+    ResetPointer();
+    SelectionLinks = {SaveCurrentEvent, SetClockTitle, RepaintClock};
+    ApplyLoadedColors = ApplyColorsToWindow;
+    LoadFont();
+    CreateClockFont(hwnd);
+    ReadSeparators();
+    InitColorChoosers();
+    SettingsUsable = LoadSettings();
+    if (!SettingsUsable) {
+        TellUser(hwnd, "Unable to read or create Initialization file.\r\n\nYour preferences will not be saved for future use.",
+                 MB_ICONWARNING);
+        CurrentEvent = 0;
+    } else {
+        CurrentEvent = SavedEventIndex;
+    }
+    if (CurrentEvent < 0 || CurrentEvent >= EventCapacity || EventList[CurrentEvent].Name[0] == '\0') CurrentEvent = 0;
+    SelectEvent(CurrentEvent);
+    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    style = NoborderFlag ? (style & ~WS_DLGFRAME) : (style | WS_DLGFRAME);
+    SetWindowLongA(hwnd, GWL_STYLE, style);
+    return 0;
+}
+
+// Destruction: timer, position, class brush, font, event list, then the quit message.
+static LRESULT OnDestroy(HWND hwnd) {
+    StopTickTimer(hwnd);
+    SavePosition();
+    TrackedDelete(reinterpret_cast<HGDIOBJ>(
+        SetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetStockObject(WHITE_BRUSH)))));
+    DeleteClockFont();
+    ReleaseEventBlock(EventList);
+    EventList = nullptr;
+    SelectionLinks = {nullptr, nullptr, nullptr};
+    ApplyLoadedColors = nullptr;
+    ClockWindow = nullptr;
+    PostQuitMessage(0);
+    return 0;
+}
+
+static LRESULT OnPaint(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    PaintClockFace(hwnd, dc);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+// The user's session ends: keep the position; everything else was saved when it changed.
+static LRESULT OnQueryEndSession(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    SavePosition();
+    return DefWindowProcA(hwnd, WM_QUERYENDSESSION, wParam, lParam);
+}
+
+// The regional settings changed: new separators, so a new layout.
+static LRESULT OnSettingChange(HWND hwnd) {
+    ReadSeparators();
+    ForceNewLayout(hwnd);
+    return 0;
+}
+
+static LRESULT OnSystemCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    const UINT command = static_cast<UINT>(wParam & 0xfff0);
+    if (RunMenuCommand(hwnd, command)) return 0;
+    switch (command) {
+    case SC_MOVE: return OnMoveCommand(hwnd, wParam, lParam);
+    case SC_MINIMIZE: return OnMinimizeCommand(hwnd, wParam, lParam);
+    case SC_RESTORE: return OnRestoreCommand(hwnd, wParam, lParam);
+    default: return DefWindowProcA(hwnd, WM_SYSCOMMAND, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK ClockWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: return OnCreate(hwnd, reinterpret_cast<const CREATESTRUCTA*>(lParam));
+    case WM_DESTROY: return OnDestroy(hwnd);
+    case WM_PAINT: return OnPaint(hwnd);
+    case WM_QUERYENDSESSION: return OnQueryEndSession(hwnd, wParam, lParam);
+    case WM_WININICHANGE: return OnSettingChange(hwnd);
+    case WM_WINDOWPOSCHANGED: UpdateTopmostCheck(hwnd); break;
+    case WM_KEYDOWN: return OnKey(wParam);
+    // The pop-up menu is SystemMenu itself: its choices act as system commands.
+    case WM_COMMAND: return OnSystemCommand(hwnd, wParam, lParam);
+    case WM_SYSCOMMAND: return OnSystemCommand(hwnd, wParam, lParam);
+    case WM_TIMER: return OnTick(hwnd);
+    case WM_MOUSEMOVE: return OnPointerMove(hwnd, wParam);
+    case WM_LBUTTONDOWN: OnLeftPress(hwnd, lParam); break;
+    case WM_LBUTTONUP: OnLeftRelease(); break;
+    case WM_LBUTTONDBLCLK:
+        if (OnLeftDoubleClick(hwnd, lParam)) return 0;
+        OnLeftPress(hwnd, lParam);
+        break;
+    case WM_RBUTTONDOWN: return OnRightPress(hwnd, lParam);
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+static ATOM RegisterClockClass(HINSTANCE instance) {
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = ClockWndProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, ProgramName);
+    wc.hIconSm = LoadIconA(instance, ProgramName);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = TrackedSolidBrush(RGB(0, 0, 0));
+    wc.lpszClassName = ProgramName;
+    const ATOM atom = RegisterClassExA(&wc);
+    if (!atom) TrackedDelete(wc.hbrBackground);
+    return atom;
+}
+
+// The platform's menu less Maximize and Size, then the program's own items.
+static void BuildSystemMenu(HWND hwnd) {
+    SystemMenu = GetSystemMenu(hwnd, FALSE);
+    DeleteMenu(SystemMenu, 4, MF_BYPOSITION);
+    DeleteMenu(SystemMenu, 2, MF_BYPOSITION);
+    AppendMenuA(SystemMenu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(SystemMenu, MF_STRING, CmdAlwaysOnTop, "Always on &Top");
+    AppendMenuA(SystemMenu, MF_STRING, CmdEvents, "&Events...");
+    AppendMenuA(SystemMenu, MF_STRING, CmdFont, "&Font...");
+    AppendMenuA(SystemMenu, MF_STRING, CmdCharColor, "C&haracter Color...");
+    AppendMenuA(SystemMenu, MF_STRING, CmdBackColor, "&Background Color...");
+    AppendMenuA(SystemMenu, MF_STRING, CmdNoborder, "&Noborder");
+    AppendMenuA(SystemMenu, MF_STRING, CmdAbout, "&About...");
+    EnableMenuItem(SystemMenu, 0, MF_BYPOSITION | MF_GRAYED);
+}
+
+// Registering the class or creating the window can fail only when the system is out of
+// resources; the user is told, and the exit code says so.
+constexpr int StartFailedExitCode = 1;
+
+HWND StartClock(HINSTANCE instance, const char* commandTail, int* exitCode) {
+    *exitCode = 0;
+    if (!RegisterClockClass(instance)) {
+        TellUser(nullptr, "Can't register the clock's window class!", MB_ICONWARNING);
+        *exitCode = StartFailedExitCode;
+        return nullptr;
+    }
+    ChooseSettingsPath(commandTail);
+    EventList = CreateEventList();
+    HWND hwnd = CreateWindowExA(0, ProgramName, ProgramName, WS_POPUP | WS_DLGFRAME | WS_SYSMENU, 200, 200, 1, 1,
+                                nullptr, nullptr, instance, nullptr);
+    if (!hwnd) {
+        TellUser(nullptr, "Can't create the clock window!", MB_ICONWARNING);
+        ReleaseEventBlock(EventList);
+        EventList = nullptr;
+        *exitCode = StartFailedExitCode;
+        return nullptr;
+    }
+    if (!EventList) {
+        TellUser(hwnd, "Can't allocate main list memory!", MB_ICONWARNING);
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    BuildSystemMenu(hwnd);
+    if (NoborderFlag) CheckMenuItem(SystemMenu, CmdNoborder, MF_BYCOMMAND | MF_CHECKED);
+    if (!StartTickTimer(hwnd, PollInterval)) {
+        SettingsUsable = 0;  // the window was never shown: nothing is saved on the way out
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    LastInstant = CurrentInstant();
+    LayOutBeforeShowing(hwnd);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    ApplyColorsToWindow(BackColor, CharColor);
+    return hwnd;
+}
+
+int RunMessageLoop() {
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}

@@ -1,0 +1,95 @@
+// Pointer and keyboard control: the step zone, dragging, double-click minimise, the menu, keys.
+#include "pointer.h"
+#include "clock_face.h"
+#include "clock_state.h"
+#include "instant.h"
+#include "settings_keys.h"
+#include "tick.h"
+
+DWORD DragOrigin = NoDrag;
+
+// Message coordinates are signed 16-bit values: left of or above the primary screen is negative.
+static int LowSigned(DWORD packed) { return static_cast<short>(LOWORD(packed)); }
+static int HighSigned(DWORD packed) { return static_cast<short>(HIWORD(packed)); }
+
+// The step zone is as wide as half the window's outer height.
+static int StepZoneWidth() { return WindowSize.cy / 2; }
+
+static void MoveToWindowPos(HWND hwnd) { MoveWindow(hwnd, WindowPos.x, WindowPos.y, WindowSize.cx, WindowSize.cy, TRUE); }
+
+void ResetPointer() {
+    DragOrigin = NoDrag;
+    RepeatCountdown = 0;
+    RepeatBackward = false;
+}
+
+void OnLeftPress(HWND hwnd, LPARAM lParam) {
+    DragOrigin = GetMessagePos();
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    WindowPos = {r.left, r.top};
+    SetCapture(hwnd);
+    const int h = StepZoneWidth();
+    if (LowSigned(static_cast<DWORD>(lParam)) < h) {
+        RepeatCountdown = 2;
+        RepeatBackward = HighSigned(static_cast<DWORD>(lParam)) < h;
+        if (RepeatBackward) SelectPreviousEvent();
+        else SelectNextEvent();
+    }
+}
+
+bool OnLeftDoubleClick(HWND hwnd, LPARAM lParam) {
+    if (LowSigned(static_cast<DWORD>(lParam)) < StepZoneWidth()) return false;
+    SetMinimizedMenu();
+    ShowWindow(hwnd, SW_MINIMIZE);
+    StopTickTimer(hwnd);
+    return true;
+}
+
+LRESULT OnPointerMove(HWND hwnd, WPARAM wParam) {
+    if (RepeatCountdown < 0) RepeatCountdown = -1;
+    if (!(wParam & MK_LBUTTON)) return 0;
+    const DWORD position = GetMessagePos();
+    if (DragOrigin == NoDrag) {  // a drag that began without a press seen here
+        DragOrigin = position;
+        return 0;
+    }
+    WindowPos.x += LowSigned(position) - LowSigned(DragOrigin);
+    WindowPos.y += HighSigned(position) - HighSigned(DragOrigin);
+    MoveToWindowPos(hwnd);
+    DragOrigin = position;
+    return 0;
+}
+
+void OnLeftRelease() {
+    RepeatCountdown = -1;
+    DragOrigin = NoDrag;
+    ReleaseCapture();
+}
+
+// The pop-up is SystemMenu itself; its choice arrives afterwards as WM_COMMAND.
+LRESULT OnRightPress(HWND hwnd, LPARAM lParam) {
+    POINT p = {LowSigned(static_cast<DWORD>(lParam)), HighSigned(static_cast<DWORD>(lParam))};
+    ClientToScreen(hwnd, &p);
+    TrackPopupMenu(SystemMenu, 0, p.x, p.y, 0, hwnd, nullptr);
+    return 0;
+}
+
+LRESULT OnKey(WPARAM key) {
+    if (key == VK_LEFT || key == VK_UP) SelectPreviousEvent();
+    else if (key == VK_RIGHT || key == VK_DOWN) SelectNextEvent();
+    return 0;
+}
+
+// Centres the window under the pointer, then runs the platform's move loop.
+LRESULT OnMoveCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    POINT p;
+    GetCursorPos(&p);
+    WindowPos = {p.x - WindowSize.cx / 2, p.y - WindowSize.cy / 2};
+    MoveToWindowPos(hwnd);
+    const LRESULT result = DefWindowProcA(hwnd, WM_SYSCOMMAND, wParam, lParam);
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    WindowPos = {r.left, r.top};
+    return result;
+}

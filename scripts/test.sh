@@ -8,19 +8,31 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 step() { printf '\n==== %s\n' "$*"; }
 
+# Runs ctest, keeping its count of tests for the summary at the end.
+passed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+run_ctest() {
+  ctest "$@" 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || exit 1
+  local count
+  count=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  passed=$((passed + ${count:-0}))
+}
+
 step "Installing build and test packages"
 scripts/install-deps.sh all
 
 step "Native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
-ctest --preset native -j "$jobs"
+run_ctest --preset native -j "$jobs"
 
 step "Core and settings tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs" --target tavrin_core_tests tavrin_settings_tests tavrin_profile_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --preset sanitize -j "$jobs" -L '^(core|settings)$'
+  run_ctest --preset sanitize -j "$jobs" -L '^(core|settings)$'
 
 step "Fuzzing the settings loader for ${TAVRIN_FUZZ_SECONDS:-60} s"
 cmake --preset fuzz >/dev/null
@@ -31,7 +43,7 @@ if [ -f cmake/mingw-w64.cmake ]; then
   step "Windows build and tests under Wine"
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j "$jobs"
-  ctest --preset windows -j "$jobs"
+  run_ctest --preset windows -j "$jobs"
 fi
 echo
-echo "All tests passed."
+echo "Total: $passed passed, 0 failed"

@@ -2,7 +2,8 @@
 //
 // How lines read, beyond the conventions in profile.h:
 //   - Only LF ends a line. A CR is a blank, so the CR of a CRLF end, like any other blank
-//     (space, tab, CR, VT, FF) at either end of a name or value, is trimmed away.
+//     (space, tab, CR, VT, FF, and the DOS end-of-file mark ^Z that old editors and
+//     "copy /a" leave behind) at either end of a name or value, is trimmed away.
 //   - A section line starts with '[' after optional blanks; its name runs to the last ']'
 //     of the line, and whatever follows that ']' is ignored. A '[' line without any ']' is
 //     not a section line: it opens nothing, and with an '=' in it, it is an ordinary key
@@ -35,7 +36,9 @@ constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr size_t ByteOrderMarkLength = sizeof ByteOrderMark - 1;
 constexpr char WrittenLineEnd[] = "\r\n";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+constexpr char EndOfFileMark = '\x1A';
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == EndOfFileMark; }
 
 bool StartsWithByteOrderMark(const std::string& text) { return text.compare(0, ByteOrderMarkLength, ByteOrderMark) == 0; }
 

@@ -43,7 +43,9 @@ if [ -f cmake/mingw-w64.cmake ]; then
   step "Windows build and tests under Wine"
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j "$jobs"
-  run_ctest --preset windows -j "$jobs"
+  # One Windows test at a time: they share one Wine prefix, and their windows and pixel reads
+  # must not race each other.
+  run_ctest --preset windows
 fi
 echo
 echo "Total: $passed passed, 0 failed"

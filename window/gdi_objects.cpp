@@ -3,6 +3,11 @@
 
 static int Live = 0;
 
+static HFONT PlatformFont(const LOGFONTA* description) { return CreateFontIndirectA(description); }
+static BOOL PlatformDelete(HGDIOBJ object) { return DeleteObject(object); }
+HFONT (*CreateFontObject)(const LOGFONTA* description) = PlatformFont;
+BOOL (*DeleteDrawingObject)(HGDIOBJ object) = PlatformDelete;
+
 HBRUSH TrackedSolidBrush(COLORREF color) {
     HBRUSH brush = CreateSolidBrush(color);
     if (brush) ++Live;
@@ -10,7 +15,7 @@ HBRUSH TrackedSolidBrush(COLORREF color) {
 }
 
 HFONT TrackedFont(const LOGFONTA* description) {
-    HFONT font = CreateFontIndirectA(description);
+    HFONT font = CreateFontObject(description);
     if (font) ++Live;
     return font;
 }
@@ -23,7 +28,7 @@ static bool IsStock(HGDIOBJ object) {
 
 void TrackedDelete(HGDIOBJ object) {
     if (!object || IsStock(object)) return;
-    if (DeleteObject(object)) --Live;
+    if (DeleteDrawingObject(object)) --Live;
 }
 
 int LiveGdiObjects() { return Live; }

@@ -54,19 +54,27 @@ void CreateClockFont(HWND hwnd) {
     SelectIntoWindow(hwnd, ClockFont);
 }
 
+// The window's own context still holds the font: the stock font takes its place first, as
+// the platform refuses to delete a font that is selected.
 void DeleteClockFont() {
+    if (ClockWindow) SelectIntoWindow(ClockWindow, static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
     TrackedDelete(ClockFont);
     ClockFont = nullptr;
 }
 
+// The chooser works on a copy: a platform chooser may leave its last selection in the
+// record even when the user cancels, and the description must keep matching the font in use.
 bool ChooseClockFont(HWND owner) {
+    LOGFONTA choice = *Description();
     CHOOSEFONTA chooser;
     std::memset(&chooser, 0, sizeof chooser);
     chooser.lStructSize = sizeof chooser;
     chooser.hwndOwner = owner;
-    chooser.lpLogFont = Description();
+    chooser.lpLogFont = &choice;
     chooser.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
-    return RunFontChooser(&chooser) != 0;
+    if (!RunFontChooser(&chooser)) return false;
+    *Description() = choice;
+    return true;
 }
 
 // The new font is selected before the old one is deleted; a font the platform cannot make

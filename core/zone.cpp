@@ -101,13 +101,32 @@ static int HalfHoursOf(int32_t biasMinutes) {
     return bias > 31 ? 31 : bias;
 }
 
+static bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+static int DaysInMonth(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : days[(month - 1) % 12];
+}
+
+// Weekday of a Gregorian date, 0 = Sunday (Sakamoto's method).
+static int WeekdayOf(int year, int month, int day) {
+    static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 3) year -= 1;
+    return ((year + year / 4 - year / 100 + year / 400 + offsets[(month - 1) % 12] + day) % 7 + 7) % 7;
+}
+
+// A yearly rule names its week directly. An absolute date (a nonzero year, the day of the
+// month where the week would be) is read as the yearly rule it falls on: its weekday, and
+// its week of the month, a day in the month's last seven counting as "the last".
 static uint32_t RuleFromDate(const ZoneTransitionDate& d) {
     TransitionRule r{d.Month, d.Week, d.DayOfWeek, HourCodeOf(d.Hour)};
+    if (d.Year != 0 && d.Month >= 1 && d.Month <= 12 && d.Week >= 1 && d.Week <= 31) {
+        r.Weekday = WeekdayOf(d.Year, d.Month, d.Week);
+        r.Week = d.Week + 7 > DaysInMonth(d.Year, d.Month) ? 5 : (d.Week - 1) / 7 + 1;
+    }
     return PackRule(r);
 }
 
-// A description with absolute dates (a nonzero year) cannot be held by yearly rules; its
-// dates are still read as the yearly rule they fall on, which is the best the code can carry.
 ZoneCode ZoneCodeFromDescription(const MachineZone& zone) {
     if (zone.Kind != MachineZoneWithDaylight) return ZoneUnavailable;
     return PackZoneCode(HalfHoursOf(zone.Bias), RuleFromDate(zone.StandardDate), RuleFromDate(zone.DaylightDate));

@@ -47,6 +47,19 @@ bool ShowValue(HWND list, const char* text) {
     return true;
 }
 
+// A list box's arrow keys step from its caret, which neither ShowValue nor the scroll bar
+// moves. A value list that gains the focus gets its caret on the row it shows, so that the
+// keys step on from the value shown. LB_SELECTSTRING is the message that moves the caret
+// of a list without selection; searching from the row before the top row finds that row.
+static void PutCaretOnShownRow(HWND list) {
+    const LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
+    if (top == LB_ERR || SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(top), 0) >= RowTextWidth) return;
+    char text[RowTextWidth] = "";
+    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(text));
+    SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(top - 1), reinterpret_cast<LPARAM>(text));
+    SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+}
+
 // The record's texts in the lists' order.
 static char* const* FieldsOf(EventRecord* e) {
     static char* fields[8];
@@ -227,9 +240,11 @@ static void StartNameEditor() {
     UpdateWindow(NameEditor);
 }
 
+// One name at a time: Edit while the editor is open leaves the edited row as it is.
 static void EditSelected() {
-    EditedRow = SelectedRow();
-    if (!WorkingList || !IsRow(EditedRow) || NameEditor) return;
+    const int row = SelectedRow();
+    if (!WorkingList || !IsRow(row) || NameEditor) return;
+    EditedRow = row;
     CopyText(PendingName, WorkingList[EditedRow].Name, NameWidth);
     StartNameEditor();
 }
@@ -310,7 +325,9 @@ static void OnCommand(int id, int code) {
     case IdMoveUp: if (!NameEditorActive) MoveShownEvent(-1); break;
     case IdMoveDown: if (!NameEditorActive) MoveShownEvent(+1); break;
     default:
-        if (id >= IdMonthList && id <= IdZoneList) StoreShownTime();
+        if (id < IdMonthList || id > IdZoneList) break;
+        StoreShownTime();
+        if (code == LBN_SETFOCUS) PutCaretOnShownRow(ValueLists[id - IdMonthList]);
         break;
     }
 }

@@ -177,8 +177,9 @@ TEST(ZoneCodeFromDescription, PacksBiasAndBothRules) {
         {"bias 210", WithDaylight(210, april, october), 0x1e85480au},
         {"bias -780", WithDaylight(-780, Yearly(10, 0, 1, 2), Yearly(4, 0, 1, 3)), 0x9901740au},
         {"hour 23 is code 7", WithDaylight(0, Yearly(4, 5, 4, 0), Yearly(9, 4, 5, 23)), 0x0265e960u},
-        {"absolute dates read as their fields", WithDaylight(300, {2006, 4, 0, 1, 2}, {2006, 10, 0, 5, 2}),
+        {"absolute dates read as the rules they fall on", WithDaylight(300, {2006, 4, 0, 2, 2}, {2006, 10, 3, 29, 2}),
          0x2a85480au},
+        {"an absolute 13 hours east", WithDaylight(-780, {2026, 10, 0, 4, 2}, {2026, 4, 0, 5, 3}), 0x9901740au},
         {"no daylight time", {MachineZoneNoDaylight, 300, {}, {}}, ZoneUnavailable},
         {"unreadable", {MachineZoneUnreadable, 0, {}, {}}, ZoneUnavailable},
     };

@@ -1,0 +1,619 @@
+#!/usr/bin/env bash
+# End-to-end test of Tavrin.exe under Wine on a private X server, driven with the pointer and keys as a user would.
+#
+# Usage: clock_e2e.sh TAVRIN.EXE [WINEPREFIX] [ARTIFACT_DIR]
+#
+# Two runs, each in a new temporary folder:
+#   1. holding only a prepared settings file of three events, frameless, at 300, 200: the
+#      saved position and frame, the arrow keys, the step zone (clicked, double-clicked and
+#      held) and Close from the right-button menu;
+#   2. in an empty folder (a first run): title, size and colours of the face, the running
+#      clock, the menu with its check marks, adding an event in the Events dialog, Noborder,
+#      Always on Top, a drag, minimising with a double click and restoring from the system
+#      menu, Close, and the position saved on the way out.
+# Every screenshot is kept in ARTIFACT_DIR (default: e2e-artifacts beside the program's
+# folder), named by step, with windows.txt giving the windows' rectangles in them; the
+# settings files and Wine's output are kept there too. The first failed check ends the script
+# with status 1 and a message naming the step; a missing tool gives status 77.
+#
+# Checks read "test && test || fail", and many functions are called only through wait_until:
+# shellcheck disable=SC2015,SC2317
+set -u
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+exe=${1:?usage: clock_e2e.sh TAVRIN.EXE [WINEPREFIX] [ARTIFACT_DIR]}
+[ -f "$exe" ] || { echo "clock_e2e: no program at $exe" >&2; exit 2; }
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+art=${3:-$(dirname "$(dirname "$exe")")/e2e-artifacts}
+
+for tool in Xvfb xdotool xwininfo import convert compare flock; do
+    command -v "$tool" >/dev/null || { echo "clock_e2e: SKIP: $tool is not installed" >&2; exit 77; }
+done
+
+# shellcheck source-path=SCRIPTDIR source=../../scripts/wine-prefix.sh
+source "$here/../../scripts/wine-prefix.sh"
+tavrin_wine_environment "${2:-}"
+
+mkdir -p "$art" || exit 2
+rm -f "$art"/*.png "$art"/*.ini "$art"/*.log "$art"/windows.txt
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-e2e.XXXXXX") || exit 2
+
+xvfb_pid='' program_pid='' step_name=start started=$SECONDS
+started_ns=$(date +%s%N)
+
+cleanup() {
+    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+        kill "$program_pid" 2>/dev/null
+        sleep 0.5
+        kill -9 "$program_pid" 2>/dev/null
+    fi
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT
+
+elapsed() { echo $(( ($(date +%s%N) - started_ns) / 1000000 )) | awk '{printf "%5.1f s", $1 / 1000}'; }
+step() { step_name=$1; echo "[$(elapsed)] $1"; }
+fail() {
+    echo "clock_e2e: FAIL in step \"$step_name\": $*" >&2
+    echo "clock_e2e: screenshots and logs are in $art" >&2
+    [ -n "${run_dir:-}" ] && [ -f "$run_dir/Tavrin.ini" ] && cp "$run_dir/Tavrin.ini" "$art/failed-run.ini"
+    exit 1
+}
+
+# Runs the command after $1 every 50 ms until it succeeds (status 0) or $1 seconds have passed (1).
+wait_until() {
+    local limit=$1 deadline
+    shift
+    deadline=$(( $(date +%s%N) + limit * 1000000000 ))
+    until "$@"; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+# ---------------------------------------------------------------- the X server and Wine
+
+# Xvfb chooses a free display number itself and writes it to the descriptor it is given.
+step "starting a private X server"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$art/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_written() { grep -q '^[0-9]' "$tmp/display" 2>/dev/null; }
+wait_until 10 display_written || fail "Xvfb did not start (see xvfb.log)"
+DISPLAY=:$(head -1 "$tmp/display")
+export DISPLAY
+
+step "checking the Wine prefix $WINEPREFIX"
+tavrin_ensure_prefix >"$art/wine-prefix.log" 2>&1 || fail "cannot prepare the Wine prefix (see wine-prefix.log)"
+
+# Starts the program in the folder $1, its output in the log $2.
+start_program() {
+    run_dir=$1
+    ( cd "$run_dir" && exec "$tavrin_wine" "$exe" ) >"$art/$2" 2>&1 &
+    program_pid=$!
+}
+
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+
+# Waits for the program to end by itself; fails unless it does within $1 s with code 0.
+expect_exit() {
+    local status
+    wait_until "$1" program_ended || fail "the program is still running $1 s after Close"
+    wait "$program_pid"
+    status=$?
+    program_pid=
+    [ "$status" -eq 0 ] || fail "the program ended with exit code $status, expected 0"
+}
+
+# ---------------------------------------------------------------- windows and screenshots
+
+# The mapped top-level window titled exactly $1, or nothing.
+find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+
+# Sets WX, WY, WW, WH and MAPPED for the window $1.
+geometry() {
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || fail "window $1 has gone"
+    WX=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+    WY=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+    WW=$(awk '/Width:/ {print $2}' <<<"$info")
+    WH=$(awk '/Height:/ {print $2}' <<<"$info")
+    MAPPED=$(grep -q 'Map State: IsViewable' <<<"$info" && echo 1 || echo 0)
+}
+
+title_is() { [ "$(xdotool getwindowname "$clock" 2>/dev/null)" = "$1" ]; }
+expect_title() {
+    wait_until "${2:-3}" title_is "$1" ||
+        fail "the clock's title is \"$(xdotool getwindowname "$clock" 2>/dev/null)\", expected \"$1\""
+}
+
+# A screenshot of the whole screen as $art/$1.png; the clock's rectangle is noted in windows.txt.
+shot() {
+    import -window root "$art/$1.png" || fail "cannot take a screenshot"
+    geometry "$clock"
+    echo "$1 clock $WX $WY $WW $WH" >>"$art/windows.txt"
+}
+
+# Crops the rectangle W H X Y of screenshot $1 into $tmp/$2.png.
+crop() { convert "$art/$1.png" -crop "${3}x${4}+${5}+${6}" +repage "$tmp/$2.png"; }
+
+# Number of pixels of $tmp/$1.png that have exactly the colour $2.
+count_colour() {
+    convert "$tmp/$1.png" -fill black +opaque "$2" -fill white -opaque "$2" -colorspace gray \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Number of pixels of $tmp/$1.png that are neither black nor a blend of black and the
+# character colour (0,255,190), as the font's smoothed edges are.
+count_foreign() {
+    convert "$tmp/$1.png" -fx 'r > 0.012 || abs(b - g * 190 / 255) > 0.012 ? 1 : 0' -colorspace gray \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Number of pixels that differ between $tmp/$1.png and $tmp/$2.png.
+count_changed() { compare -metric AE "$tmp/$1.png" "$tmp/$2.png" null: 2>&1 | awk '{print int($1)}'; }
+
+# Number of non-black pixels on the outermost ring of $tmp/$1.png.
+count_ring() {
+    local w h
+    read -r w h < <(identify -format '%w %h' "$tmp/$1.png")
+    convert "$tmp/$1.png" -fill black -draw "rectangle 1,1 $((w - 2)),$((h - 2))" -fill white +opaque black \
+        -colorspace gray -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Checks that the face in screenshot $1 is the character colour on black: $2 is the frame's
+# width to leave out (0 without a frame).
+check_face_colours() {
+    local f=$2 green foreign black total
+    geometry "$clock"
+    crop "$1" face $((WW - 2 * f)) $((WH - 2 * f)) $((WX + f)) $((WY + f))
+    total=$(( (WW - 2 * f) * (WH - 2 * f) ))
+    green=$(count_colour face 'rgb(0,255,190)')
+    black=$(count_colour face 'rgb(0,0,0)')
+    foreign=$(count_foreign face)
+    [ "$green" -ge 40 ] || fail "only $green pixels of the character colour (0,255,190) in the face, expected 40 or more"
+    [ $((black * 2)) -ge "$total" ] || fail "only $black of $total face pixels are black background"
+    [ "$foreign" -eq 0 ] || fail "$foreign face pixels are neither black nor the character colour"
+}
+
+# Checks that the clock runs: the face changes within 2.5 s.
+check_ticking() {
+    local _ changed
+    geometry "$clock"
+    import -window root -crop "${WW}x${WH}+${WX}+${WY}" +repage "$tmp/tick0.png"
+    for _ in 1 2 3 4 5; do
+        sleep 0.5
+        import -window root -crop "${WW}x${WH}+${WX}+${WY}" +repage "$tmp/tick1.png"
+        changed=$(count_changed tick0 tick1)
+        [ "$changed" -gt 0 ] && return 0
+    done
+    fail "the face did not change in 2.5 s: the clock is not running"
+}
+
+# ---------------------------------------------------------------- the settings file
+
+# The value of key $3 in section $2 of the settings file $1.
+ini_get() {
+    tr -d '\r' <"$1" | awk -v section="[$2]" -v key="$3" '
+        /^\[/ { inside = (tolower($0) == tolower(section)); next }
+        inside && index($0, "=") { k = substr($0, 1, index($0, "=") - 1)
+                                   if (tolower(k) == tolower(key)) { print substr($0, index($0, "=") + 1); exit } }'
+}
+ini_is() { [ "$(ini_get "$run_dir/Tavrin.ini" "$1" "$2")" = "$3" ]; }
+expect_ini() {
+    wait_until "${4:-2}" ini_is "$1" "$2" "$3" ||
+        fail "Tavrin.ini has [$1] $2=\"$(ini_get "$run_dir/Tavrin.ini" "$1" "$2")\", expected \"$3\""
+}
+
+# ---------------------------------------------------------------- the menu
+
+# The mapped pop-up menu of the program: "id" of the unnamed top-level window bigger than 1 by 1.
+find_popup() {
+    local id
+    for id in $(xwininfo -root -children | awk '/\(has no name\): \("tavrin.exe"/ && $0 !~ / 1x1\+/ {print $1}'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return 0; }
+    done
+    return 1
+}
+popup_open() { [ -n "$(find_popup)" ]; }
+popup_closed() { [ -z "$(find_popup)" ]; }
+
+# Opens the right-button menu over the clock's middle.
+open_menu() {
+    geometry "$clock"
+    xdotool mousemove $((WX + WW / 2)) $((WY + WH / 2))
+    sleep 0.1
+    xdotool click 3
+}
+
+# Reads the open menu from a screenshot named $1: its text lines (LINE_TOP, LINE_BOTTOM, in
+# menu rows), the separators between them (LINE_GROUP numbers the groups) and the left edge of
+# the item texts (TEXT_LEFT). The program's seven items are the last group. A menu caught
+# while it is still painting is read again from a new screenshot.
+read_menu() {
+    local _
+    wait_until 3 popup_open || fail "the menu did not open"
+    for _ in 1 2 3 4 5; do
+        sleep 0.3
+        parse_menu "$1" && return 0
+    done
+    fail "$MENU_ERR (see $1.png)"
+}
+
+parse_menu() {
+    local id profile layout t b g
+    id=$(find_popup) || { MENU_ERR="the menu closed by itself"; return 1; }
+    import -window root "$art/$1.png" || fail "cannot take a screenshot"
+    geometry "$id"
+    MX=$WX MY=$WY MW=$WW MH=$WH
+    crop "$1" menu $((MW - 4)) $((MH - 4)) $((MX + 2)) $((MY + 2))
+    MENU_BG=$(convert "$tmp/menu.png" -format %c histogram:info:- | sort -rn | head -1 |
+        sed 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/')
+    # Ink (anything but the menu's background) in black on white, then one mean per row.
+    convert "$tmp/menu.png" -fill black +opaque "$MENU_BG" -fill white -opaque "$MENU_BG" -colorspace gray \
+        "$tmp/menu-ink.png"
+    profile=$(convert "$tmp/menu-ink.png" -scale "1x$((MH - 4))!" -depth 8 txt:- |
+        awk -F'[ ,:()]+' 'NR > 1 {print $2, $4}')
+    # Rows fully dark for at most 3 rows are separators; a longer dark band is a highlighted
+    # item; other rows with ink are text; text rows less than 3 blank rows apart form one line.
+    layout=$(awk '
+        function close_dark() {
+            if (dark_run > 0) {
+                if (dark_run <= 3) { if (in_line) end_line(); group++ }
+                else { if (!in_line) { top = dark_start; in_line = 1 } bottom = dark_start + dark_run - 1 }
+            }
+            dark_run = 0
+        }
+        function end_line() { print top, bottom, group; in_line = 0 }
+        { y = $1; v = $2 }
+        v < 128 { if (dark_run == 0) dark_start = y; dark_run++; next }
+        { close_dark() }
+        v < 255 { if (!in_line) { top = y; in_line = 1 } bottom = y; next }
+        in_line && y - bottom > 2 { end_line() }
+        END { close_dark(); if (in_line) end_line() }' <<<"$profile")
+    LINE_TOP=() LINE_BOTTOM=() LINE_GROUP=()
+    while read -r t b g; do
+        [ -n "$t" ] && LINE_TOP+=("$t") LINE_BOTTOM+=("$b") LINE_GROUP+=("$g")
+    done <<<"$layout"
+    LINES=${#LINE_TOP[@]}
+    [ "$LINES" -ge 11 ] || { MENU_ERR="the menu shows $LINES lines of text, expected at least 11"; return 1; }
+    LAST_GROUP=${LINE_GROUP[$((LINES - 1))]}
+    FIRST_OWN=$((LINES - 7))
+    for ((t = FIRST_OWN; t < LINES; t++)); do
+        [ "${LINE_GROUP[$t]}" = "$LAST_GROUP" ] ||
+            { MENU_ERR="the menu's last group does not hold the program's seven items"; return 1; }
+    done
+    [ "${LINE_GROUP[$((FIRST_OWN - 1))]}" != "$LAST_GROUP" ] ||
+        { MENU_ERR="the menu's last group holds more than seven items"; return 1; }
+    # The text's left edge, from the "Font..." line, which never has a check mark.
+    own 2
+    TEXT_LEFT=$(convert "$tmp/menu-ink.png" -crop "$((MW - 4))x$((LINE_BOTTOM[L] - LINE_TOP[L] + 1))+0+${LINE_TOP[L]}" \
+        +repage -scale "$((MW - 4))x1!" -depth 8 txt:- | awk -F'[ ,:()]+' 'NR > 1 && $4 < 255 {print $1; exit}')
+    [ -n "$TEXT_LEFT" ] && [ "$TEXT_LEFT" -ge 6 ] || { MENU_ERR="cannot find the menu's check-mark column"; return 1; }
+    echo "$1 menu $MX $MY $MW $MH" >>"$art/windows.txt"
+}
+
+# L = the line of the program's item $1 (0 Always on Top, 1 Events, 2 Font, 3 Character
+# Color, 4 Background Color, 5 Noborder, 6 About).
+own() { L=$((FIRST_OWN + $1)); }
+# L = the line of the platform's Close: the only line of the group after the first.
+close_line() {
+    local i count=0
+    for ((i = 0; i < LINES; i++)); do
+        [ "${LINE_GROUP[$i]}" = "$((LINE_GROUP[0] + 1))" ] && { L=$i; count=$((count + 1)); }
+    done
+    [ "$count" -eq 1 ] || fail "the menu's second group has $count lines, expected Close alone"
+}
+
+# Pixels of ink in line L's check-mark column, left of its text.
+check_ink() {
+    convert "$tmp/menu-ink.png" -crop "$((TEXT_LEFT - 3))x$((LINE_BOTTOM[L] - LINE_TOP[L] + 3))+1+$((LINE_TOP[L] - 1))" \
+        +repage -format '%[fx:round((1-mean)*w*h)]' info:
+}
+expect_checked() { [ "$(check_ink)" -ge 4 ] || fail "$1 has no check mark in the menu (see $2.png)"; }
+expect_unchecked() { [ "$(check_ink)" -eq 0 ] || fail "$1 has a check mark in the menu (see $2.png)"; }
+
+# Pixels of the menu text colour (black) in line L's text: none when the item is grayed.
+text_ink() {
+    convert "$tmp/menu.png" -crop "$((MW - 4 - TEXT_LEFT))x$((LINE_BOTTOM[L] - LINE_TOP[L] + 1))+$TEXT_LEFT+${LINE_TOP[L]}" \
+        +repage -fill white +opaque black -fill black -opaque black -colorspace gray \
+        -format '%[fx:round((1-mean)*w*h)]' info:
+}
+expect_enabled() { [ "$(text_ink)" -gt 0 ] || fail "$1 is grayed in the menu, expected enabled (see $2.png)"; }
+
+# Chooses line L of the open menu with the left button.
+choose() {
+    xdotool mousemove $((MX + MW / 2)) $((MY + 2 + (LINE_TOP[L] + LINE_BOTTOM[L]) / 2))
+    sleep 0.15
+    xdotool click 1
+    wait_until 3 popup_closed || fail "the menu stayed open after a choice"
+}
+
+# ================================================================ run 1: three events
+
+step "run 1: starting with three prepared events, frameless, at 300, 200"
+mkdir "$tmp/run1"
+cat >"$tmp/run1/Tavrin.ini" <<'EOF'
+[Choice]
+Pos=300, 200
+Event=0
+Noborder=1
+[Event0]
+Name=E0
+Month=Jan
+Day=01
+Year=2000
+Hour=00
+Min=00
+Sec=00
+AmPm=24
+TZ=(GMT) Greenwich
+[Event1]
+Name=E1
+Month=Jul
+Day=04
+Year=2010
+Hour=12
+Min=30
+Sec=00
+AmPm=pm
+TZ=(GMT) Greenwich
+[Event2]
+Name=E2
+Month=Dec
+Day=31
+Year=2030
+Hour=11
+Min=59
+Sec=59
+AmPm=pm
+TZ=(GMT) Greenwich
+EOF
+start_program "$tmp/run1" wine-run1.log
+clock=
+found_clock() { clock=$(find_window "E0 Tavrin"); [ -n "$clock" ]; }
+wait_until 30 found_clock || fail "no window titled \"E0 Tavrin\" within 30 s (see wine-run1.log)"
+wait_until 3 title_is "E0 Tavrin"
+sleep 0.5  # the first paint moves and sizes the window
+geometry "$clock"
+shot 01-three-events
+[ "$WX,$WY" = "300,200" ] || fail "the window is at $WX,$WY, expected the saved position 300,200"
+crop 01-three-events clock1 "$WW" "$WH" "$WX" "$WY"
+[ "$(count_ring clock1)" -eq 0 ] || fail "the window has a frame although Noborder=1 (see 01-three-events.png)"
+check_face_colours 01-three-events 0
+
+step "run 1: arrow keys step through the events, wrapping at both ends"
+xdotool windowfocus "$clock" 2>/dev/null
+for key_title in "Right:E1 Tavrin" "Right:E2 Tavrin" "Right:E0 Tavrin" "Left:E2 Tavrin" "Up:E1 Tavrin" \
+                 "Down:E2 Tavrin" "Down:E0 Tavrin" "Up:E2 Tavrin"; do
+    xdotool key "${key_title%%:*}"
+    expect_title "${key_title#*:}"
+done
+xdotool key Home space a
+sleep 0.4
+title_is "E2 Tavrin" || fail "a key other than an arrow changed the title to \"$(xdotool getwindowname "$clock")\""
+expect_ini Choice Event 2
+
+step "run 1: presses in the step zone: upper half back, lower half forward"
+geometry "$clock"
+h=$((WH / 2))
+[ "$h" -ge 4 ] || fail "the window is only $WH pixels high"
+xdotool mousemove $((WX + 1)) $((WY + 1)) click 1
+expect_title "E1 Tavrin"
+sleep 0.6  # no double click
+xdotool mousemove $((WX + h - 1)) $((WY + h - 2)) click 1
+expect_title "E0 Tavrin"
+sleep 0.6
+xdotool mousemove $((WX + 1)) $((WY + WH - 1)) click 1
+expect_title "E1 Tavrin"
+sleep 0.6
+xdotool mousemove $((WX + h - 1)) $((WY + h)) click 1
+expect_title "E2 Tavrin"
+sleep 0.6
+xdotool mousemove $((WX + h)) $((WY + 1)) click 1
+sleep 0.6
+title_is "E2 Tavrin" || fail "a press at x = $h, just right of the step zone, stepped to \"$(xdotool getwindowname "$clock")\""
+# A double click in the step zone is two presses: two steps, and no minimising.
+xdotool mousemove $((WX + 1)) $((WY + WH - 1)) click --repeat 2 --delay 60 1
+expect_title "E1 Tavrin"
+sleep 0.6
+geometry "$clock"
+[ "$MAPPED,$WX,$WY" = "1,300,200" ] || fail "presses without movement moved the window to $WX,$WY (mapped: $MAPPED)"
+
+step "run 1: a held press in the step zone keeps stepping once a second until released"
+# Steps at the press and at every new second from the second one on: a hold of 3.6 s covers
+# three or four new seconds, so 2 or 3 steps follow the press; one more may come before the
+# release is handled.
+changes=0 last=$(xdotool getwindowname "$clock")
+xdotool mousemove $((WX + 1)) $((WY + WH - 1)) mousedown 1
+hold_end=$(( $(date +%s%N) + 3600000000 ))
+while [ "$(date +%s%N)" -lt "$hold_end" ]; do
+    now=$(xdotool getwindowname "$clock")
+    [ "$now" != "$last" ] && { changes=$((changes + 1)); last=$now; }
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.3
+now=$(xdotool getwindowname "$clock")
+[ "$now" != "$last" ] && { changes=$((changes + 1)); last=$now; }
+[ "$changes" -ge 3 ] && [ "$changes" -le 5 ] ||
+    fail "a press held for 3.6 s stepped $changes times, expected 3 to 5"
+sleep 1.5
+now=$(xdotool getwindowname "$clock")
+[ "$now" = "$last" ] || fail "the stepping went on after the release (\"$last\", then \"$now\")"
+
+step "run 1: Noborder checked from the settings file; Close from the right-button menu"
+open_menu
+read_menu 02-three-events-close-menu
+own 5; expect_checked Noborder 02-three-events-close-menu
+own 0; expect_unchecked "Always on Top" 02-three-events-close-menu
+close_line
+choose
+expect_exit 10
+expect_ini Choice Pos "300, 200"
+cp "$run_dir/Tavrin.ini" "$art/run1-Tavrin.ini"
+
+# ================================================================ run 2: a first run
+
+step "run 2: starting in an empty folder"
+mkdir "$tmp/run2"
+start_program "$tmp/run2" wine-run2.log
+found_clock() { clock=$(find_window "Y2k  Tavrin"); [ -n "$clock" ]; }
+wait_until 30 found_clock || fail "no window titled \"Y2k  Tavrin\" within 30 s (see wine-run2.log)"
+sleep 0.5
+geometry "$clock"
+shot 03-first-run
+[ "$WX,$WY" = "0,0" ] || fail "a first run put the window at $WX,$WY, expected 0,0"
+[ "$WW" -gt $((3 * WH)) ] && [ "$WH" -ge 12 ] && [ "$WH" -le 60 ] ||
+    fail "the window is ${WW}x$WH, expected one line of text: 12 to 60 high and over three times as wide"
+crop 03-first-run clock2 "$WW" "$WH" "$WX" "$WY"
+[ "$(count_ring clock2)" -ge "$WW" ] || fail "the window has no frame on a first run (see 03-first-run.png)"
+check_face_colours 03-first-run 4
+expect_ini Choice Pos "0, 0"
+expect_ini Choice Event 0
+expect_ini Event0 Name "Y2k | last year of the millenium"
+
+step "run 2: the clock runs"
+check_ticking
+
+step "run 2: the right-button menu after start-up"
+open_menu
+read_menu 04-menu
+own 0; expect_unchecked "Always on Top" 04-menu
+own 5; expect_unchecked Noborder 04-menu
+for i in 0 1 2 3 4 5 6; do own $i; expect_enabled "item $((i + 1)) of the program's seven" 04-menu; done
+
+step "run 2: the Events dialog: Add, a name, a year, OK"
+geometry "$clock"
+before_w=$WW
+own 1; choose
+dialog=''
+found_dialog() { dialog=$(find_window Events); [ -n "$dialog" ]; }
+wait_until 5 found_dialog || fail "no window titled \"Events\" after choosing Events..."
+sleep 0.5
+shot 05-events
+geometry "$dialog"
+DX=$WX DY=$WY DW=$WW DH=$WH
+echo "05-events events $DX $DY $DW $DH" >>"$art/windows.txt"
+xdotool key alt+a
+sleep 0.4
+xdotool type --delay 40 Launch
+sleep 0.2
+shot 06-events-name
+xdotool key Return
+sleep 0.3
+# Tab order: name list, Add, Edit, Remove, Move Up, Move Down, Month, Day, Year.
+for i in 1 2 3 4 5 6 7 8; do xdotool key Tab; sleep 0.05; done
+# The new event shows 2006; with the year list focused, each Up shows the next year.
+xdotool key Up Up Up
+sleep 0.3
+shot 07-events-year
+echo "07-events-year events $DX $DY $DW $DH" >>"$art/windows.txt"
+xdotool key Return
+dialog_gone() { [ -z "$(find_window Events)" ]; }
+wait_until 5 dialog_gone || fail "the Events dialog is still open after Enter (OK)"
+expect_title "Launch Tavrin"
+expect_ini Event1 Name Launch
+expect_ini Choice Event 1
+expect_ini Event0 Name "Y2k | last year of the millenium"
+for key_value in Month:Jan Day:01 Hour:12 Min:00 Sec:00 AmPm:am; do
+    expect_ini Event1 "${key_value%%:*}" "${key_value#*:}"
+done
+year=$(ini_get "$run_dir/Tavrin.ini" Event1 Year)
+[ "$year" = 2009 ] || fail "the added event's Year is \"$year\", expected 2009: the year list showed 2006 and Up was pressed three times with it focused (see 07-events-year.png)"
+wider() { geometry "$clock"; [ "$WW" -gt "$before_w" ]; }
+wait_until 3 wider || fail "the window did not widen for the longer name (still $WW wide)"
+sleep 0.3
+shot 08-after-events
+check_face_colours 08-after-events 4
+
+step "run 2: Noborder drops the frame"
+geometry "$clock"
+framed_w=$WW framed_h=$WH
+open_menu
+read_menu 09-menu
+own 5; choose
+frameless() { geometry "$clock"; [ "$WW" -lt "$framed_w" ]; }
+wait_until 3 frameless || fail "the window is still ${WW}x$WH after Noborder"
+dw=$((framed_w - WW)) dh=$((framed_h - WH))
+[ "$dw" -gt 0 ] && [ "$dw" -eq "$dh" ] && [ $((dw % 2)) -eq 0 ] && [ "$dw" -le 10 ] ||
+    fail "Noborder changed the size from ${framed_w}x$framed_h to ${WW}x$WH, expected both less by twice the frame"
+[ "$WX,$WY" = "0,0" ] || fail "Noborder moved the window to $WX,$WY"
+sleep 0.3
+shot 10-noborder
+crop 10-noborder clock3 "$WW" "$WH" "$WX" "$WY"
+[ "$(count_ring clock3)" -eq 0 ] || fail "the window still shows a frame after Noborder (see 10-noborder.png)"
+check_face_colours 10-noborder 0
+expect_ini Choice Noborder 1
+
+step "run 2: Always on Top, then both check marks in the menu"
+open_menu
+read_menu 11-menu-noborder
+own 5; expect_checked Noborder 11-menu-noborder
+own 0; expect_unchecked "Always on Top" 11-menu-noborder
+choose
+open_menu
+read_menu 12-menu-topmost
+own 0; expect_checked "Always on Top" 12-menu-topmost
+own 5; expect_checked Noborder 12-menu-topmost
+own 2; expect_unchecked "Font..." 12-menu-topmost
+xdotool key Escape
+wait_until 3 popup_closed || fail "Escape did not close the menu"
+
+step "run 2: dragging moves the window by the pointer's movement"
+geometry "$clock"
+x0=$WX y0=$WY
+px=$((WX + WW * 3 / 4)) py=$((WY + WH / 2))
+xdotool mousemove "$px" "$py" mousedown 1
+for i in 1 2 3 4 5 6; do
+    sleep 0.05
+    xdotool mousemove $((px + 25 * i)) $((py + 15 * i))
+done
+sleep 0.3
+xdotool mouseup 1
+moved() { geometry "$clock"; [ "$WX,$WY" = "$((x0 + 150)),$((y0 + 90))" ]; }
+wait_until 3 moved || fail "after a drag by 150,90 the window is at $WX,$WY, expected $((x0 + 150)),$((y0 + 90))"
+dragged_x=$WX dragged_y=$WY dragged_w=$WW dragged_h=$WH
+shot 13-dragged
+ini_is Choice Pos "0, 0" || fail "the drag wrote Pos=$(ini_get "$run_dir/Tavrin.ini" Choice Pos) at once; the position is saved only at the end"
+
+step "run 2: a double click outside the step zone minimises"
+sleep 0.6
+xdotool mousemove $((WX + WW - 4)) $((WY + WH / 2)) click --repeat 2 --delay 60 1
+# Without a window manager Wine keeps a minimised window mapped, as a small bar at the
+# screen's bottom, whose inside the program no longer paints; with one it would be unmapped.
+minimised() {
+    geometry "$clock"
+    [ "$MAPPED" = 0 ] && return 0
+    [ "$WX,$WY,$WW,$WH" != "$dragged_x,$dragged_y,$dragged_w,$dragged_h" ]
+}
+wait_until 3 minimised || fail "the window is still ${WW}x$WH at $WX,$WY after a double click"
+sleep 0.3
+shot 14-minimised
+
+step "run 2: restoring from the system menu (Alt+Space, Restore)"
+xdotool windowfocus "$clock" 2>/dev/null
+xdotool key alt+space
+read_menu 15-restore-menu
+# The platform sets the states of its own items whenever the menu opens; Restore is the
+# first item, and the one highlighted.
+xdotool key Return
+restored() { geometry "$clock"; [ "$MAPPED,$WX,$WY,$WW,$WH" = "1,$dragged_x,$dragged_y,$dragged_w,$dragged_h" ]; }
+wait_until 3 restored || fail "after Restore the window is ${WW}x$WH at $WX,$WY, expected ${dragged_w}x$dragged_h at $dragged_x,$dragged_y"
+sleep 0.3
+shot 16-restored
+check_face_colours 16-restored 0
+check_ticking
+
+step "run 2: Close from the right-button menu saves the position"
+open_menu
+read_menu 17-close-menu
+close_line
+choose
+expect_exit 10
+expect_ini Choice Pos "$dragged_x, $dragged_y"
+expect_ini Choice Noborder 1
+cp "$run_dir/Tavrin.ini" "$art/run2-Tavrin.ini"
+
+step "passed: $((SECONDS - started)) s"

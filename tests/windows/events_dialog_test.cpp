@@ -1,0 +1,950 @@
+// Drives the Events dialog as a user would, through the window menu's Events command.
+#include "clock_fixture.h"
+#include "events_dialog.h"
+#include "zone.h"
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// The open dialog, as a script step sees it.
+struct EventsBox {
+    HWND Dialog;
+
+    HWND Item(int id) const { return GetDlgItem(Dialog, id); }
+    HWND Names() const { return Item(IdEventNameList); }
+    HWND Editor() const { return GetDlgItem(Names(), IdNameEditor); }
+    int Count(int id) const { return static_cast<int>(SendMessageA(Item(id), LB_GETCOUNT, 0, 0)); }
+    int Top(int id) const { return static_cast<int>(SendMessageA(Item(id), LB_GETTOPINDEX, 0, 0)); }
+    int Selected() const { return static_cast<int>(SendMessageA(Names(), LB_GETCURSEL, 0, 0)); }
+    std::string Text(int id, int row) const {
+        char text[128] = "";
+        if (SendMessageA(Item(id), LB_GETTEXTLEN, static_cast<WPARAM>(row), 0) < LRESULT(sizeof text))
+            SendMessageA(Item(id), LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    std::string Shown(int id) const { return Text(id, Top(id)); }
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        for (int r = 0; r < Count(IdEventNameList); ++r) rows.push_back(Text(IdEventNameList, r));
+        return rows;
+    }
+    // The eight values the lists show, the zone cut to the width of a TZ field.
+    std::vector<std::string> Time() const {
+        std::vector<std::string> time;
+        for (int id = IdMonthList; id <= IdZoneList; ++id) time.push_back(Shown(id).substr(0, TzWidth - 1));
+        return time;
+    }
+    // A notification or command from a control, as the control itself sends it.
+    void Notify(int id, int code) const {
+        SendMessageA(Dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(Item(id)));
+    }
+};
+
+using Step = std::function<void(const EventsBox&)>;
+
+// The user's actions.
+Step Select(int row) {
+    return [row](const EventsBox& box) {
+        SendMessageA(box.Names(), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        box.Notify(IdEventNameList, LBN_SELCHANGE);
+    };
+}
+Step DoubleClick(int row) {
+    return [row](const EventsBox& box) {
+        Select(row)(box);
+        box.Notify(IdEventNameList, LBN_DBLCLK);
+    };
+}
+Step Press(int button) {
+    return [button](const EventsBox& box) { SendMessageA(box.Item(button), BM_CLICK, 0, 0); };
+}
+// Clicks on a value list's scroll bar: up shows larger values, down smaller ones. The
+// list sends no notification for it.
+Step Scroll(int list, int lines) {
+    return [list, lines](const EventsBox& box) {
+        for (int i = 0; i < (lines < 0 ? -lines : lines); ++i)
+            SendMessageA(box.Item(list), WM_VSCROLL, lines > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+    };
+}
+// Replaces the editor's text by typing: everything selected, then each character.
+Step Type(const std::string& text) {
+    return [text](const EventsBox& box) {
+        HWND editor = box.Editor();
+        ASSERT_NE(editor, nullptr) << "no name editor to type into";
+        SendMessageA(editor, EM_SETSEL, 0, -1);
+        SendMessageA(editor, WM_CHAR, VK_BACK, 1);
+        for (char c : text) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(c), 1);
+    };
+}
+// A key pressed and released where the focus is; the dialog's modal loop reads it.
+Step Key(UINT key) {
+    return [key](const EventsBox&) {
+        HWND focus = GetFocus();
+        PostMessageA(focus, WM_KEYDOWN, key, 1);
+        PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
+    };
+}
+// The platform's messages of a double click on a row.
+Step MouseDoubleClick(int row) {
+    return [row](const EventsBox& box) {
+        RECT r;
+        SendMessageA(box.Names(), LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+        const LPARAM at = MAKELPARAM(r.left + 4, r.top + 2);
+        for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+            PostMessageA(box.Names(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+    };
+}
+// Enter and Escape, as the dialog manager turns them into commands.
+Step Enter() { return [](const EventsBox& box) { box.Notify(IDOK, BN_CLICKED); }; }
+Step Escape() { return [](const EventsBox& box) { box.Notify(IDCANCEL, BN_CLICKED); }; }
+// The close box of the caption.
+Step CloseBox() {
+    return [](const EventsBox& box) { SendMessageA(box.Dialog, WM_SYSCOMMAND, SC_CLOSE, 0); };
+}
+Step Ok() { return Press(IDOK); }
+Step Cancel() { return Press(IDCANCEL); }
+
+// The test's own checks between the steps.
+Step Check(std::function<void(const EventsBox&)> check) { return check; }
+
+HWND FindEventsBox() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM result) -> BOOL {
+            char cls[16] = "", caption[16] = "";
+            GetClassNameA(hwnd, cls, sizeof cls);
+            GetWindowTextA(hwnd, caption, sizeof caption);
+            if (std::strcmp(cls, "#32770") != 0 || std::strcmp(caption, "Events") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(result) = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The script being played: one step per tick of a thread timer, which the dialog's own
+// modal loop dispatches, so that every step sees the dialog as the platform left it.
+struct Player {
+    std::vector<Step> Steps;
+    size_t Next = 0;
+    bool Opened = false;
+    bool Busy = false;
+};
+Player* Playing = nullptr;
+
+void CALLBACK PlayNextStep(HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = Playing ? FindEventsBox() : nullptr;
+    if (!dialog || Playing->Busy || !IsWindowVisible(dialog)) return;
+    Playing->Opened = true;
+    if (Playing->Next == Playing->Steps.size()) {
+        ADD_FAILURE() << "the dialog is still open after the script's last step";
+        EndDialog(dialog, -1);
+        return;
+    }
+    Playing->Busy = true;
+    Playing->Steps[Playing->Next++](EventsBox{dialog});
+    Playing->Busy = false;
+}
+
+// Boxes with their owners; the fixture's recorder answers them.
+std::vector<HWND> BoxOwners;
+int RecordBoxAndOwner(HWND owner, const char* text, const char* title, UINT style) {
+    BoxOwners.push_back(owner);
+    return RecordBox(owner, text, title, style);
+}
+
+// The machine zone that the host's TZ should give: its label, the ZoneList row that shows
+// it and the ZoneList's row count, as "label|row|count" in TAVRIN_LOCAL_ZONE.
+struct ExpectedZone {
+    bool Known = false;
+    std::string Label;
+    int Row = -1, Rows = 0;
+};
+ExpectedZone HostZone() {
+    char text[128] = "";
+    ExpectedZone zone;
+    if (!GetEnvironmentVariableA("TAVRIN_LOCAL_ZONE", text, sizeof text)) return zone;
+    const std::string s = text;
+    const size_t bar = s.find('|'), bar2 = s.find('|', bar + 1);
+    if (bar == std::string::npos || bar2 == std::string::npos) return zone;
+    zone.Known = true;
+    zone.Label = s.substr(0, bar);
+    zone.Row = std::stoi(s.substr(bar + 1));
+    zone.Rows = std::stoi(s.substr(bar2 + 1));
+    return zone;
+}
+
+std::string Two(int n) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return text;
+}
+
+// Event i of a sample list, its fields unlike those of its neighbours.
+struct Sample {
+    std::string Name, Month, Day, Year, Hour, Min, Sec, AmPm, TZ;
+    std::vector<std::string> Time() const { return {Month, Day, Year, Hour, Min, Sec, AmPm, TZ}; }
+};
+Sample SampleEvent(int i) {
+    static const char* const ampm[3] = {"am", "pm", "24"};
+    return {"E" + std::to_string(i), MonthNames[i % 12], Two(i % 28 + 1), std::to_string(1980 + i),
+            Two(i % 12 + 1), Two(i * 7 % 60), Two(i * 11 % 60), ampm[i % 3],
+            std::string(ZoneTable[i * 5 % ZoneCount].Label).substr(0, TzWidth - 1)};
+}
+std::string Section(int i, const Sample& e) {
+    return "[Event" + std::to_string(i) + "]\r\nName=" + e.Name + "\r\nMonth=" + e.Month + "\r\nDay=" + e.Day +
+           "\r\nYear=" + e.Year + "\r\nHour=" + e.Hour + "\r\nMin=" + e.Min + "\r\nSec=" + e.Sec +
+           "\r\nAmPm=" + e.AmPm + "\r\nTZ=" + e.TZ + "\r\n";
+}
+// A settings file with n sample events, the current one saved.
+std::string Samples(int n, int current = 0) {
+    std::string text = "[Choice]\r\nEvent=" + std::to_string(current) + "\r\n";
+    for (int i = 0; i < n; ++i) text += Section(i, SampleEvent(i));
+    return text;
+}
+
+std::vector<std::string> Fields(const EventRecord& e) {
+    return {e.Month, e.Day, e.Year, e.Hour, e.Min, e.Sec, e.AmPm, e.TZ};
+}
+std::vector<std::string> Names(int n) {
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back("E" + std::to_string(i));
+    return names;
+}
+
+class EventsDialogTest : public ClockTest {
+protected:
+    void SetUp() override {
+        ClockTest::SetUp();
+        ShowMessageBox = RecordBoxAndOwner;
+        BoxOwners.clear();
+    }
+    void TearDown() override {
+        EventBlockAllocator = SavedAllocator;
+        MachineZoneSource = SavedZoneSource;
+        ClockTest::TearDown();
+    }
+
+    // Chooses Events in the window menu and plays the steps in the dialog; the last step
+    // should end it.
+    void RunEvents(std::vector<Step> steps) {
+        Player player;
+        player.Steps = std::move(steps);
+        Playing = &player;
+        const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, PlayNextStep);
+        SendMessageA(Clock, WM_SYSCOMMAND, CmdEvents, 0);
+        KillTimer(nullptr, timer);
+        Playing = nullptr;
+        EXPECT_TRUE(player.Opened) << "the Events dialog did not open";
+        EXPECT_EQ(player.Next, player.Steps.size()) << "the dialog ended before the script did";
+        EXPECT_EQ(WorkingList, nullptr) << "the working list outlived the dialog";
+    }
+
+    std::vector<std::string> ListNames() const {
+        std::vector<std::string> names;
+        for (int i = 0; i < EventCapacity && EventList[i].Name[0] != '\0'; ++i) names.push_back(EventList[i].Name);
+        return names;
+    }
+
+    void* (*const SavedAllocator)(unsigned long) = EventBlockAllocator;
+    MachineZone (*const SavedZoneSource)() = MachineZoneSource;
+};
+
+TEST_F(EventsDialogTest, OpensOverTheClockOnTheCurrentEventWithAllValueRows) {
+    WriteSettings(Samples(3, 1));
+    Start();
+    RunEvents({
+        Check([&](const EventsBox& box) {
+            EXPECT_EQ(GetWindow(box.Dialog, GW_OWNER), Clock);
+            EXPECT_FALSE(IsWindowEnabled(Clock)) << "the owner is disabled while the dialog is open";
+            // 262 x 148 dialog units, placed 40 units below the top left of the clock's client area.
+            RECT size = {0, 0, 262, 148}, place = {0, 40, 0, 0}, client;
+            MapDialogRect(box.Dialog, &size);
+            MapDialogRect(box.Dialog, &place);
+            GetClientRect(box.Dialog, &client);
+            EXPECT_EQ(client.right, size.right);
+            EXPECT_EQ(client.bottom, size.bottom);
+            POINT origin = {0, 0};
+            ClientToScreen(box.Dialog, &origin);
+            const POINT corner = ClientToScreenPoint(0, 0);
+            EXPECT_EQ(origin.x, corner.x);
+            EXPECT_EQ(origin.y, corner.y + place.top);
+
+            EXPECT_EQ(box.Rows(), Names(3));
+            EXPECT_EQ(box.Selected(), 1);
+            EXPECT_EQ(GetFocus(), box.Names());
+            EXPECT_EQ(box.Time(), SampleEvent(1).Time());
+            EXPECT_EQ(WorkingList[3].Name[0], '\0');
+
+            // Each value list's first and last rows and how many, largest values first.
+            struct Rows {
+                int list;
+                const char *first, *last;
+                int count;
+            } rows[] = {{IdMonthList, "Dec", "Jan", 12},  {IdDayList, "31", "01", 31},
+                        {IdYearList, "2035", "1971", 65}, {IdHourList, "23", "00", 24},
+                        {IdMinuteList, "59", "00", 60},   {IdSecondList, "59", "00", 60},
+                        {IdAmPmList, "pm", "am", 3}};
+            for (const Rows& r : rows) {
+                SCOPED_TRACE(r.list);
+                EXPECT_EQ(box.Text(r.list, 0), r.first);
+                EXPECT_EQ(box.Text(r.list, box.Count(r.list) - 1), r.last);
+                EXPECT_EQ(box.Count(r.list), r.count);
+            }
+            EXPECT_EQ(box.Text(IdMonthList, 10), "Feb");
+            EXPECT_EQ(box.Text(IdAmPmList, 1), "24");
+            // The zone rows, less the machine zone's own, in reverse table order.
+            std::vector<std::string> zones, table;
+            for (int r = 0; r < box.Count(IdZoneList); ++r)
+                if (box.Text(IdZoneList, r) != LocalZoneLabel) zones.push_back(box.Text(IdZoneList, r));
+            for (int i = ZoneCount - 1; i >= 0; --i) table.push_back(ZoneTable[i].Label);
+            EXPECT_EQ(zones, table);
+        }),
+        Cancel(),
+    });
+    EXPECT_TRUE(IsWindowEnabled(Clock));
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// Typing in the name editor, then Enter or Escape, after Edit on row 1 or after Add.
+TEST_F(EventsDialogTest, EditAndAddEndWithEnterOrEscapeOnATypedOrEmptyName) {
+    struct Case {
+        const char* story;
+        int events, button;
+        const char* typed;
+        Step end;
+        std::vector<std::string> rows;
+        int selected, top;
+    } cases[] = {
+        {"rename", 3, IdEdit, "Party", Enter(), {"E0", "Party", "E2"}, 1, 0},
+        {"clear to remove", 3, IdEdit, "", Enter(), {"E0", "E2"}, 1, 0},
+        {"clear the only event", 1, IdEdit, "", Enter(), {"E0"}, 0, 0},
+        {"rename, then escape", 3, IdEdit, "Party", Escape(), {"E0", "E1", "E2"}, 1, 0},
+        {"clear, then escape", 3, IdEdit, "", Escape(), {"E0", "E1", "E2"}, 1, 0},
+        {"rename, then the close box", 3, IdEdit, "Party", CloseBox(), {"E0", "E1", "E2"}, 1, 0},
+        {"add", 3, IdAdd, "Party", Enter(), {"E0", "E1", "E2", "Party"}, 3, 0},
+        {"add an empty name", 3, IdAdd, "", Enter(), {"E0", "E1", "E2"}, 2, 0},
+        {"add, then escape", 3, IdAdd, "Party", Escape(), {"E0", "E1", "E2"}, 2, 0},
+        {"add nothing, then escape", 3, IdAdd, "", Escape(), {"E0", "E1", "E2"}, 2, 0},
+        // The former last row is brought to the bottom of the eight rows in view.
+        {"add to a long list, then escape", 20, IdAdd, "Party", Escape(), Names(20), 19, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        WriteSettings(Samples(c.events));
+        Start();
+        const int row = c.events > 1 ? 1 : 0;
+        RunEvents({
+            Select(row),
+            Press(c.button),
+            Check([&](const EventsBox& box) { EXPECT_EQ(GetFocus(), box.Editor()); }),
+            Type(c.typed),
+            c.end,
+            Check([&](const EventsBox& box) {
+                EXPECT_EQ(box.Editor(), nullptr);
+                EXPECT_EQ(GetFocus(), box.Names());
+                EXPECT_EQ(box.Rows(), c.rows);
+                EXPECT_EQ(box.Selected(), c.selected);
+                EXPECT_EQ(box.Top(IdEventNameList), c.top);
+                for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_STREQ(WorkingList[i].Name, c.rows[i].c_str()) << i;
+                EXPECT_EQ(WorkingList[c.rows.size()].Name[0], '\0');
+            }),
+            Ok(),
+        });
+        EXPECT_EQ(ListNames(), c.rows);
+        EXPECT_EQ(CurrentEvent, c.selected);
+        Close();
+        UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+    }
+}
+
+TEST_F(EventsDialogTest, TheNameEditorLiesOverItsRowAndTakesFiftyCharacters) {
+    WriteSettings(Samples(3));
+    Start();
+    const std::string fifty(50, 'x');
+    RunEvents({
+        Select(2),
+        Press(IdEdit),
+        Check([&](const EventsBox& box) {
+            HWND editor = box.Editor();
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(GetParent(editor), box.Names());
+            RECT row, placed;
+            SendMessageA(box.Names(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+            GetWindowRect(editor, &placed);
+            MapWindowPoints(nullptr, box.Names(), reinterpret_cast<POINT*>(&placed), 2);
+            EXPECT_TRUE(EqualRect(&row, &placed));
+            char text[64] = "";
+            GetWindowTextA(editor, text, sizeof text);
+            EXPECT_STREQ(text, "E2") << "editing starts from the row's name";
+        }),
+        Type(fifty + "y"),
+        Check([&](const EventsBox& box) {
+            char text[64] = "";
+            GetWindowTextA(box.Editor(), text, sizeof text);
+            EXPECT_EQ(text, fifty) << "the 51st character is refused";
+        }),
+        Key(VK_RETURN),
+        Check([&](const EventsBox& box) { EXPECT_EQ(box.Text(IdEventNameList, 2), fifty); }),
+        Ok(),
+    });
+    EXPECT_EQ(EventList[2].Name, fifty);
+    EXPECT_EQ(Value("Event2", "Name"), fifty);
+}
+
+TEST_F(EventsDialogTest, AddGivesTheDefaultTimeUntilTheListIsFull) {
+    WriteSettings(Samples(48, 5));
+    Start();
+    const ExpectedZone zone = HostZone();
+    if (!zone.Known) GTEST_SKIP() << "TAVRIN_LOCAL_ZONE does not say what the host's zone shows";
+    const std::vector<std::string> defaults = {"Jan", "01", "2006", "12", "00", "00", "am",
+                                               zone.Label.substr(0, TzWidth - 1)};
+    std::string scrolledYear;
+    RunEvents({
+        Press(IdAdd),
+        Check([&](const EventsBox& box) {
+            EXPECT_EQ(box.Count(IdEventNameList), 49);
+            EXPECT_EQ(box.Selected(), 48);
+            EXPECT_EQ(box.Time(), defaults);
+            EXPECT_EQ(box.Top(IdZoneList), zone.Row);
+        }),
+        Type("Forty-nine"),
+        Enter(),
+        Check([&](const EventsBox& box) {
+            EXPECT_EQ(box.Text(IdEventNameList, 48), "Forty-nine");
+            EXPECT_EQ(box.Selected(), 48);
+            EXPECT_EQ(box.Time(), defaults);
+            EXPECT_EQ(Fields(WorkingList[48]), defaults) << "the end of editing stores the default time";
+        }),
+        // With the focus on a button, a year changed by the scroll bar reaches the record
+        // only through the store that Add makes before it finds the list full.
+        Press(IdMoveDown),
+        Scroll(IdYearList, 3),
+        Check([&](const EventsBox& box) { scrolledYear = box.Shown(IdYearList); }),
+        Press(IdAdd),
+        Check([&](const EventsBox& box) {
+            EXPECT_EQ(box.Count(IdEventNameList), 49);
+            EXPECT_EQ(box.Editor(), nullptr);
+            EXPECT_STREQ(WorkingList[48].Year, "2009");
+            ASSERT_EQ(Boxes.size(), 1u);
+            EXPECT_EQ(Boxes[0].Text, "Can't Add: The list is full.");
+            EXPECT_EQ(Boxes[0].Title, "Tavrin");
+            EXPECT_EQ(Boxes[0].Style, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
+            EXPECT_EQ(BoxOwners[0], box.Dialog);
+        }),
+        Ok(),
+    });
+    EXPECT_EQ(scrolledYear, "2009");
+    EXPECT_EQ(CurrentEvent, 48);
+    EXPECT_EQ(Title(), "Forty-nine Tavrin");
+    EXPECT_EQ(Value("Event48", "Name"), "Forty-nine");
+    EXPECT_EQ(Value("Event48", "Year"), "2009");
+    EXPECT_EQ(Value("Event48", "TZ"), zone.Label.substr(0, TzWidth - 1));
+    EXPECT_EQ(Value("Choice", "Event"), "48");
+}
+
+TEST_F(EventsDialogTest, RemoveSelectsTheRowThatTakesThePlaceOrTheNewLastRow) {
+    struct Case {
+        int events, row;
+        int selected, top;
+    } cases[] = {{5, 2, 2, 0}, {5, 0, 0, 0}, {5, 4, 3, 0}, {20, 19, 18, 11}, {1, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " of " + std::to_string(c.events));
+        WriteSettings(Samples(c.events));
+        Start();
+        std::vector<std::string> rows = Names(c.events);
+        std::vector<std::string> shown = SampleEvent(c.row).Time();
+        if (c.events > 1) {
+            rows.erase(rows.begin() + c.row);
+            shown = SampleEvent(c.row + (c.row < c.events - 1 ? 1 : -1)).Time();
+        }
+        RunEvents({
+            Select(c.row),
+            Press(IdRemove),
+            Check([&](const EventsBox& box) {
+                EXPECT_EQ(box.Rows(), rows);
+                EXPECT_EQ(box.Selected(), c.selected);
+                EXPECT_EQ(box.Top(IdEventNameList), c.top);
+                EXPECT_EQ(box.Time(), shown);
+                EXPECT_EQ(WorkingList[rows.size()].Name[0], '\0');
+                for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(box.Text(IdEventNameList, int(i)), WorkingList[i].Name);
+            }),
+            Ok(),
+        });
+        EXPECT_EQ(ListNames(), rows);
+        EXPECT_EQ(CurrentEvent, c.selected);
+        Close();
+        UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+    }
+}
+
+TEST_F(EventsDialogTest, MovesCarryTheEventWithAValueChangedJustBefore) {
+    WriteSettings(Samples(5));
+    Start();
+    Sample e3 = SampleEvent(3), e4 = SampleEvent(4);
+    e4.Day = Two(std::stoi(e4.Day) + 2);  // scrolled up twice
+    e3.Hour = Two(std::stoi(e3.Hour) - 1);
+    RunEvents({
+        Select(4),
+        Press(IdMoveUp),  // the button keeps the focus from here on
+        Scroll(IdDayList, 2),
+        Press(IdMoveUp),
+        Check([&](const EventsBox& box) {
+            EXPECT_EQ(box.Rows(), (std::vector<std::string>{"E0", "E1", "E4", "E2", "E3"}));
+            EXPECT_EQ(box.Selected(), 2);
+            EXPECT_EQ(box.Time(), e4.Time());
+        }),
+        Select(4),
+        Scroll(IdHourList, -1),
+        Press(IdMoveDown),  // already the last row: nothing moves
+        Select(0),          // the change of row stores the hour
+        Press(IdMoveUp),  // already the first row
+        Press(IdMoveDown),
+        Check([&](const EventsBox& box) {
+            EXPECT_EQ(box.Rows(), (std::vector<std::string>{"E1", "E0", "E4", "E2", "E3"}));
+            EXPECT_EQ(box.Selected(), 1);
+            EXPECT_EQ(box.Time(), SampleEvent(0).Time());
+            EXPECT_EQ(Fields(WorkingList[4]), e3.Time());
+        }),
+        Ok(),
+    });
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"E1", "E0", "E4", "E2", "E3"}));
+    EXPECT_EQ(Fields(EventList[2]), e4.Time());
+    EXPECT_EQ(Fields(EventList[4]), e3.Time());
+    EXPECT_EQ(Value("Event2", "Day"), e4.Day);
+    EXPECT_EQ(CurrentEvent, 1);
+}
+
+TEST_F(EventsDialogTest, AValueChangedBeforeAnotherRowIsChosenGoesIntoTheEventShown) {
+    WriteSettings(Samples(3));
+    Start();
+    Sample e0 = SampleEvent(0);
+    e0.Month = "Mar", e0.Year = "1978", e0.AmPm = "pm";
+    RunEvents({
+        Scroll(IdMonthList, 2),
+        Scroll(IdYearList, -2),
+        Scroll(IdAmPmList, 5),  // stops at the first row
+        Select(2),
+        Check([&](const EventsBox& box) {
+            EXPECT_EQ(box.Time(), SampleEvent(2).Time());
+            EXPECT_EQ(Fields(WorkingList[0]), e0.Time());
+        }),
+        Select(0),
+        Check([&](const EventsBox& box) { EXPECT_EQ(box.Time(), e0.Time()); }),
+        Cancel(),
+    });
+    EXPECT_EQ(Fields(EventList[0]), SampleEvent(0).Time());
+}
+
+// Nothing notifies between a scroll-bar change and a click on OK when a button holds the
+// focus; OK still keeps the value.
+TEST_F(EventsDialogTest, OkKeepsAValueScrolledJustBefore) {
+    WriteSettings(Samples(3, 2));
+    Start();
+    RunEvents({
+        Press(IdMoveDown),
+        Scroll(IdMinuteList, 1),
+        Ok(),
+    });
+    EXPECT_EQ(EventList[2].Min, Two(std::stoi(SampleEvent(2).Min) + 1));
+    EXPECT_EQ(Value("Event2", "Min"), EventList[2].Min);
+}
+
+// The keyboard steps a value list on from the value it shows, also one set with the scroll
+// bar, and each step is stored.
+TEST_F(EventsDialogTest, TheArrowKeysStepAValueListFromTheValueShown) {
+    WriteSettings(Samples(3, 1));
+    Start();
+    const Sample e1 = SampleEvent(1), e2 = SampleEvent(2);
+    std::vector<std::string> e1Time = e1.Time(), e2Time = e2.Time();
+    e1Time[2] = std::to_string(std::stoi(e1.Year) + 2);
+    e2Time[0] = MonthNames[3], e2Time[3] = Two(std::stoi(e2.Hour) - 1);
+    RunEvents({
+        Scroll(IdYearList, 3),
+        Check([](const EventsBox& box) { SetFocus(box.Item(IdYearList)); }),  // as Tab would
+        Key(VK_DOWN),
+        Check([&](const EventsBox& box) {
+            EXPECT_EQ(box.Shown(IdYearList), e1Time[2]);
+            EXPECT_EQ(Fields(WorkingList[1]), e1Time) << "stored at once";
+        }),
+        Select(2),
+        Check([](const EventsBox& box) { SetFocus(box.Item(IdHourList)); }),
+        Key(VK_DOWN),
+        Check([](const EventsBox& box) { SetFocus(box.Item(IdMonthList)); }),
+        Key(VK_UP),
+        Check([&](const EventsBox&) { EXPECT_EQ(Fields(WorkingList[2]), e2Time); }),
+        Cancel(),
+    });
+}
+
+TEST_F(EventsDialogTest, AStoredValueThatNoRowBeginsWithGivesWayToTheRowShown) {
+    // E0 holds values that the lists do not hold as written; E1 is ordinary.
+    const std::string e0 =
+        "[Event0]\r\nName=Odd\r\nMonth=JUN\r\nDay=7\r\nYear=1970\r\nHour=5\r\nMin=0\r\nSec=00\r\nAmPm=PM\r\nTZ=Nowhere\r\n";
+    const ExpectedZone zone = HostZone();
+    if (!zone.Known) GTEST_SKIP() << "TAVRIN_LOCAL_ZONE does not say what the host's zone shows";
+    const std::string local = zone.Label.substr(0, TzWidth - 1);
+    struct Case {
+        int current;
+        std::vector<std::string> stored;  // Odd's fields after the dialog
+    } cases[] = {
+        // Opened on Odd: each value not found stays on the list's first row, and the store
+        // of the opening writes that row at once.
+        {0, {"Jun", "31", "2035", "23", "09", "00", "pm", local}},
+        // Opened on E1, then Odd chosen: the lists keep E1's values where Odd's are not found.
+        {1, {"Jun", SampleEvent(1).Day, SampleEvent(1).Year, SampleEvent(1).Hour, "09", "00", "pm", local}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        WriteSettings("[Choice]\r\nEvent=" + std::to_string(c.current) + "\r\n" + e0 + Section(1, SampleEvent(1)));
+        Start();
+        RunEvents({
+            Select(0),
+            Select(1),
+            Check([&](const EventsBox&) { EXPECT_EQ(Fields(WorkingList[0]), c.stored); }),
+            Ok(),
+        });
+        EXPECT_EQ(Fields(EventList[0]), c.stored);
+        EXPECT_EQ(Fields(EventList[1]), SampleEvent(1).Time());
+        Close();
+        UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+    }
+}
+
+TEST_F(EventsDialogTest, ShowValueFindsTheFirstRowFromTheSecondOnThatBeginsWithTheText) {
+    WriteSettings(Samples(1));
+    Start();
+    RunEvents({
+        Check([](const EventsBox& box) {
+            const char* const bombay = "(GMT+05:30) Bombay, Calcutta, Madras, New Delhi, Colombo";
+            struct Case {
+                int list;
+                const char *from, *text;
+                bool found;
+                const char* shown;
+            } cases[] = {
+                {IdDayList, "01", "3", true, "30"},  // the first row is searched last
+                {IdDayList, "01", "31", true, "31"},
+                {IdDayList, "12", "7", false, "12"},  // not found: the list stays where it was
+                {IdYearList, "1971", "20", true, "2034"},
+                {IdMonthList, "Jan", "dEC", true, "Dec"},
+                {IdAmPmList, "am", "P", true, "pm"},
+                {IdZoneList, "(GMT) Monrovia", "(gmt+05:30", true, bombay},
+                {IdZoneList, "(GMT+05:30)", "(GMT+05:30) Bombay, Calcutta, Madras, New Delhi, Colombo, Male", false,
+                 bombay},
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.text);
+                ASSERT_TRUE(ShowValue(box.Item(c.list), c.from));
+                EXPECT_EQ(ShowValue(box.Item(c.list), c.text), c.found);
+                EXPECT_EQ(box.Shown(c.list), c.shown);
+            }
+        }),
+        Cancel(),
+    });
+}
+
+// How the machine's own zone shows in the zone list, for zones that the host cannot give.
+TEST_F(EventsDialogTest, TheLocalZoneLabelTakesATableLabelOrTheOffsetAndItsRowKeepsTheCodeOrder) {
+    WriteSettings("[Event0]\r\nName=Here\r\nMonth=Jan\r\nDay=01\r\nYear=2000\r\nHour=00\r\nMin=00\r\nSec=00\r\n"
+                  "AmPm=24\r\nTZ=Local (GMT-05:0\r\n");
+    Start();
+    static MachineZone faked;
+    MachineZoneSource = [] { return faked; };
+    const ZoneTransitionDate usOldStart = {0, 4, 0, 1, 2}, usOldEnd = {0, 10, 0, 5, 2};
+    const ZoneTransitionDate north = {0, 3, 0, 2, 2}, south = {0, 4, 0, 1, 3};
+    struct Case {
+        const char* story;
+        MachineZone zone;
+        const char* label;
+        int row, rows;
+        const char* above;  // the row above the label's, or null
+    } cases[] = {
+        {"the table's Eastern zone", {MachineZoneWithDaylight, 300, usOldStart, usOldEnd}, "(GMT-05:00) Eas", 11, 49,
+         "(GMT-06:00) Saskatchewan"},
+        {"no daylight time", {MachineZoneNoDaylight, -330, {}, {}}, "(GMT-05:00) Eas", 11, 49, nullptr},
+        {"unreadable", {MachineZoneUnreadable, 0, {}, {}}, "(GMT-05:00) Eas", 11, 49, nullptr},
+        {"3:30 west", {MachineZoneWithDaylight, 210, north, usOldEnd}, "Local (GMT-03:30)", 16, 50,
+         "(GMT-03:30) Newfoundland"},
+        {"Greenwich, other rules", {MachineZoneWithDaylight, 0, north, usOldEnd}, "Local (GMT-00:00)", 23, 50,
+         "(GMT-01:00) std"},
+        {"9:30 east", {MachineZoneWithDaylight, -570, north, south}, "Local (GMT+09:30)", 41, 50,
+         "(GMT+09:00) Tokyo, Osaka, Sapporo, Seoul, Yakutsk"},
+        {"13 east", {MachineZoneWithDaylight, -780, north, south}, "Local (GMT+13:00)", 49, 50,
+         "(GMT+12:00) Kamchatka, Marshall Is."},
+        {"12 west with daylight time", {MachineZoneWithDaylight, 720, north, usOldEnd}, "Local (GMT-12:00)", 0, 50,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        faked = c.zone;
+        RunEvents({
+            Check([&](const EventsBox& box) {
+                EXPECT_STREQ(LocalZoneLabel, c.label);
+                EXPECT_EQ(box.Count(IdZoneList), c.rows);
+                // Here's TZ is the cut form of a local label, which no table row begins with:
+                // the row of the machine's label is shown.
+                EXPECT_EQ(box.Top(IdZoneList), c.row);
+                EXPECT_EQ(box.Shown(IdZoneList).substr(0, 15), std::string(c.label).substr(0, 15));
+                if (c.above) {
+                    EXPECT_EQ(box.Text(IdZoneList, c.row - 1), c.above);
+                }
+            }),
+            Cancel(),
+        });
+    }
+}
+
+// The zone that Wine reads from the host's TZ (set per test run) gives the label, the row
+// and the row count that TAVRIN_LOCAL_ZONE names; Add gives new events that zone.
+TEST_F(EventsDialogTest, TheMachineZoneOfTheHostShowsAsItsLabelAndNewEventsTakeIt) {
+    const ExpectedZone zone = HostZone();
+    if (!zone.Known) GTEST_SKIP() << "TAVRIN_LOCAL_ZONE does not say what the host's zone shows";
+    const MachineZone read = ReadMachineZone();
+    char tz[64] = "";
+    GetEnvironmentVariableA("TZ", tz, sizeof tz);
+    SCOPED_TRACE(std::string("TZ=") + tz + ": kind " + std::to_string(read.Kind) + ", bias " +
+                 std::to_string(read.Bias) + ", daylight from month " + std::to_string(read.DaylightDate.Month) +
+                 " week " + std::to_string(read.DaylightDate.Week) + ", to month " +
+                 std::to_string(read.StandardDate.Month) + " week " + std::to_string(read.StandardDate.Week));
+    WriteSettings("[Event0]\r\nName=Abroad\r\nMonth=Jan\r\nDay=01\r\nYear=2000\r\nHour=00\r\nMin=00\r\nSec=00\r\n"
+                  "AmPm=24\r\nTZ=Nowhere\r\n");
+    Start();
+    RunEvents({
+        Check([&](const EventsBox& box) {
+            EXPECT_STREQ(LocalZoneLabel, zone.Label.c_str());
+            EXPECT_EQ(box.Count(IdZoneList), zone.Rows);
+            EXPECT_EQ(box.Top(IdZoneList), zone.Row);
+            EXPECT_EQ(box.Shown(IdZoneList).substr(0, zone.Label.size()), zone.Label);
+        }),
+        Press(IdAdd),
+        Type("Home"),
+        Enter(),
+        Ok(),
+    });
+    const std::string cut = zone.Label.substr(0, TzWidth - 1);
+    EXPECT_STREQ(EventList[0].TZ, cut.c_str()) << "the store of the opening wrote the row shown";
+    EXPECT_STREQ(EventList[1].TZ, cut.c_str());
+    EXPECT_EQ(Value("Event1", "TZ"), cut);
+    EXPECT_EQ(Title(), "Home Tavrin");
+}
+
+TEST_F(EventsDialogTest, OkWithAnUnusableSettingsFileChangesOnlyTheClock) {
+    Start("no-such-folder\\clock.ini");
+    ASSERT_EQ(Boxes.size(), 1u);  // the warning at start
+    ASSERT_EQ(SettingsUsable, 0);
+    RunEvents({Press(IdAdd), Type("Offline"), Enter(), Ok()});
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{DefaultEvent.Name, "Offline"}));
+    EXPECT_EQ(CurrentEvent, 1);
+    EXPECT_EQ(Title(), "Offline Tavrin");
+    EXPECT_EQ(LayoutTextLength, 0) << "the face is laid out anew";
+    Pump();
+    EXPECT_NE(LayoutTextLength, 0);
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((Folder + "\\*").c_str(), &found);
+    int entries = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+        do entries += found.cFileName[0] != '.';
+        while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    EXPECT_EQ(entries, 0) << "no file or folder was made";
+}
+
+TEST_F(EventsDialogTest, OkWithAReadOnlyFileSaysSoAndKeepsTheNewListInMemory) {
+    WriteSettings(Samples(3));
+    Start();
+    const std::string before = ReadSettings();
+    ASSERT_TRUE(SetFileAttributesA(Path().c_str(), FILE_ATTRIBUTE_READONLY));
+    HWND dialog = nullptr;
+    RunEvents({
+        Select(1),
+        Press(IdEdit),
+        Type("Kept"),
+        Enter(),
+        Check([&](const EventsBox& box) { dialog = box.Dialog; }),
+        Ok(),
+    });
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Couldn't save event list.");
+    EXPECT_EQ(Boxes[0].Title, "Tavrin");
+    EXPECT_EQ(Boxes[0].Style, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
+    EXPECT_EQ(BoxOwners[0], dialog);
+    EXPECT_EQ(ReadSettings(), before);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"E0", "Kept", "E2"}));
+    EXPECT_EQ(CurrentEvent, 1);
+    EXPECT_EQ(Title(), "Kept Tavrin");
+}
+
+TEST_F(EventsDialogTest, CancelEscapeAndTheCloseBoxDropEveryChange) {
+    WriteSettings(Samples(6, 4));
+    Start();
+    const std::string file = ReadSettings();
+    const std::vector<char> list(reinterpret_cast<char*>(EventList), reinterpret_cast<char*>(EventList) + EventListBytes);
+    const std::string title = Title();
+    const int32_t current = CurrentEvent;
+    const int32_t target = TargetInstant;
+    const Step ends[] = {Cancel(), Escape(), Key(VK_ESCAPE), CloseBox()};
+    for (const Step& end : ends) {
+        RunEvents({
+            Select(1), Press(IdEdit), Type("Renamed"), Enter(),
+            Press(IdAdd), Type("Added"), Enter(),
+            Select(0), Press(IdRemove),
+            Select(3), Press(IdMoveUp), Scroll(IdYearList, 4), Scroll(IdZoneList, -3), Press(IdMoveDown),
+            Select(2), Scroll(IdSecondList, 7),
+            end,
+        });
+        EXPECT_EQ(std::memcmp(list.data(), EventList, EventListBytes), 0) << "the event list is untouched";
+        EXPECT_EQ(CurrentEvent, current);
+        EXPECT_EQ(TargetInstant, target);
+        EXPECT_EQ(Title(), title);
+        EXPECT_EQ(ReadSettings(), file);
+        EXPECT_TRUE(Boxes.empty());
+    }
+}
+
+TEST_F(EventsDialogTest, AListOfFiftyShowsFortyNineAndOkDropsTheFiftieth) {
+    struct Case {
+        int current, selected;
+    } cases[] = {{3, 3}, {49, 48}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        WriteSettings(Samples(50, c.current));
+        Start();
+        ASSERT_EQ(CurrentEvent, c.current);
+        std::vector<Step> steps = {Check([&](const EventsBox& box) {
+            EXPECT_EQ(box.Count(IdEventNameList), 49);
+            EXPECT_EQ(box.Selected(), c.selected);
+            EXPECT_EQ(box.Time(), SampleEvent(c.selected).Time());
+            EXPECT_EQ(WorkingList[49].Name[0], '\0');
+        })};
+        if (c.selected == 48) steps.push_back(Press(IdMoveDown));
+        steps.push_back(Press(IdAdd));
+        steps.push_back(Check([&](const EventsBox& box) {
+            EXPECT_EQ(box.Rows(), Names(49)) << "nothing moved past row 48 and nothing was added";
+            EXPECT_EQ(box.Selected(), c.selected);
+            EXPECT_EQ(Boxes.size(), 1u);
+        }));
+        steps.push_back(Ok());
+        RunEvents(steps);
+        EXPECT_EQ(ListNames(), Names(49));
+        EXPECT_EQ(EventList[49].Name[0], '\0');
+        EXPECT_EQ(CurrentEvent, c.selected);
+        EXPECT_EQ(Title(), "E" + std::to_string(c.selected) + " Tavrin");
+        EXPECT_EQ(Value("Event48", "Name"), "E48");
+        EXPECT_EQ(Value("Event49", "Name"), "<missing>");
+        EXPECT_EQ(Value("Choice", "Event"), std::to_string(c.selected));
+        Close();
+        UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+        Boxes.clear();
+    }
+}
+
+TEST_F(EventsDialogTest, RemoveAndEditOnAListOfFiftyWhoseFiftiethIsCurrentStayWithinTheRows) {
+    WriteSettings(Samples(50, 49));
+    Start();
+    RunEvents({
+        Press(IdEdit),
+        Type("Last shown"),
+        Enter(),
+        Check([&](const EventsBox& box) {
+            EXPECT_EQ(box.Text(IdEventNameList, 48), "Last shown");
+            EXPECT_EQ(box.Count(IdEventNameList), 49);
+        }),
+        Press(IdRemove),
+        Check([&](const EventsBox& box) {
+            EXPECT_EQ(box.Count(IdEventNameList), 48);
+            EXPECT_EQ(box.Selected(), 47);
+            EXPECT_EQ(WorkingList[48].Name[0], '\0');
+        }),
+        Ok(),
+    });
+    EXPECT_EQ(ListNames(), Names(48));
+    EXPECT_EQ(CurrentEvent, 47);
+}
+
+TEST_F(EventsDialogTest, ADoubleClickOnARowIsTheSameAsChoosingItAndOk) {
+    struct Case {
+        const char* story;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"double-click", {DoubleClick(2)}},
+        {"double-click with the mouse", {MouseDoubleClick(2)}},
+        {"select and OK", {Select(2), Ok()}},
+        {"select and Enter", {Select(2), Enter()}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        WriteSettings(Samples(3));
+        Start();
+        RunEvents(c.steps);
+        EXPECT_EQ(CurrentEvent, 2);
+        EXPECT_EQ(Title(), "E2 Tavrin");
+        EXPECT_EQ(Value("Choice", "Event"), "2");
+        EXPECT_EQ(Value("Event2", "Name"), "E2");
+        EXPECT_EQ(LayoutTextLength, 0);
+        Close();
+        UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+    }
+}
+
+TEST_F(EventsDialogTest, WhileANameIsEditedOnlyEnterOrEscapeEndsTheEditing) {
+    WriteSettings(Samples(3));
+    Start();
+    RunEvents({
+        Select(1),
+        Press(IdEdit),
+        Type("Renamed"),
+        DoubleClick(2),
+        MouseDoubleClick(0),
+        Press(IdRemove),
+        Press(IdMoveUp),
+        Press(IdAdd),
+        Press(IdEdit),
+        Check([&](const EventsBox& box) {
+            ASSERT_NE(box.Editor(), nullptr);
+            EXPECT_EQ(GetFocus(), box.Editor());
+            SetFocus(box.Item(IDOK));
+            EXPECT_EQ(GetFocus(), box.Editor()) << "the editor takes the focus back";
+            char text[64] = "";
+            GetWindowTextA(box.Editor(), text, sizeof text);
+            EXPECT_STREQ(text, "Renamed");
+            EXPECT_EQ(box.Rows(), Names(3));
+        }),
+        Enter(),
+        Check([&](const EventsBox& box) {
+            EXPECT_EQ(box.Rows(), (std::vector<std::string>{"E0", "Renamed", "E2"}));
+            EXPECT_EQ(box.Selected(), 1);
+        }),
+        Ok(),
+    });
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"E0", "Renamed", "E2"}));
+    EXPECT_EQ(CurrentEvent, 1);
+    EXPECT_EQ(Value("Event1", "Name"), "Renamed");
+}
+
+TEST_F(EventsDialogTest, NoMemoryForTheWorkingListWarnsAndOpensNothing) {
+    WriteSettings(Samples(2));
+    Start();
+    EventBlockAllocator = [](unsigned long) -> void* { return nullptr; };
+    const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (HWND dialog = FindEventsBox()) {
+            ADD_FAILURE() << "the dialog opened";
+            EndDialog(dialog, 0);
+        }
+    });
+    SendMessageA(Clock, WM_SYSCOMMAND, CmdEvents, 0);
+    KillTimer(nullptr, timer);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Can't allocate temporary list memory!");
+    EXPECT_EQ(Boxes[0].Title, "Tavrin");
+    EXPECT_EQ(Boxes[0].Style & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_EQ(BoxOwners[0], Clock);
+    EXPECT_EQ(WorkingList, nullptr);
+    EXPECT_EQ(Title(), "E0 Tavrin");
+}
+
+}  // namespace

@@ -114,17 +114,15 @@ static void ReadEvent(const ProfileFile& profile, const char* section, EventReco
 
 int LoadSettings() {
     ProfileFile profile;
-    LoadCurrent(&profile);
+    const bool readable = LoadCurrent(&profile);
     WindowPos = ReadPos(profile);
-    {
+    if (readable) {
         // The write-back of Pos; on a first run it creates the file. Its result is ignored.
-        ProfileFile current;
-        if (LoadCurrent(&current)) {
-            char text[PosText];
-            FormatPos(text);
-            ProfileSetString(&current, Choice, "Pos", text);
-            Commit(current);
-        }
+        ProfileFile current = profile;
+        char text[PosText];
+        FormatPos(text);
+        ProfileSetString(&current, Choice, "Pos", text);
+        Commit(current);
     }
     static const char* const BackFallbacks[3] = {"0", "0", "0"};
     static const char* const CharFallbacks[3] = {"0", "255", "190"};

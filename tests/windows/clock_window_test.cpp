@@ -343,6 +343,22 @@ TEST_F(ClockWindowTest, ARefusedTimerAsksAndCancelEndsOrClosesTheClock) {
     EXPECT_EQ(Value("Choice", "Pos"), "12, 34");
 }
 
+TEST_F(ClockWindowTest, AClassThatCannotBeRegisteredIsReportedWithANonzeroExitCode) {
+    WNDCLASSEXA taken = {};
+    taken.cbSize = sizeof taken;
+    taken.lpfnWndProc = DefWindowProcA;
+    taken.hInstance = GetModuleHandleA(nullptr);
+    taken.lpszClassName = ProgramName;
+    ASSERT_NE(RegisterClassExA(&taken), 0);  // the name is taken, so the clock's own fails
+    const int before = LiveGdiObjects();
+    EXPECT_EQ(StartClock(GetModuleHandleA(nullptr), "", &ExitCode), nullptr);
+    EXPECT_NE(ExitCode, 0);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Style & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_EQ(LiveGdiObjects(), before) << "the class brush is not left behind";
+    EXPECT_EQ(GetFileAttributesA(Path().c_str()), INVALID_FILE_ATTRIBUTES) << "nothing was written";
+}
+
 TEST_F(ClockWindowTest, TheSystemMenuHoldsThePlatformItemsAndTheProgramsOwn) {
     WriteSettings("[Choice]\r\nNoborder=1\r\n" + Events(1));
     Start();

@@ -2,7 +2,9 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -44,6 +46,23 @@ inline int RecordBox(HWND, const char* text, const char* title, UINT style) {
 inline UINT_PTR RecordTimer(HWND, UINT_PTR, UINT milliseconds) {
     TimerIntervals.push_back(milliseconds);
     return RefuseTimers ? 0 : 1;
+}
+
+// The widest and tallest of the ten samples in the window's font: the face's prefix, then
+// 00:00:00 to 99:99:99, measured without the last blank (with it, for an italic font).
+inline SIZE WidestSample(HWND clock, const char* prefix, bool italic) {
+    HDC dc = GetDC(clock);
+    SIZE widest = {0, 0};
+    for (int n = 0; n <= 99; n += 11) {
+        char sample[64];
+        std::snprintf(sample, sizeof sample, "%s%02d:%02d:%02d  ", prefix, n, n, n);
+        SIZE s;
+        GetTextExtentPoint32A(dc, sample, static_cast<int>(std::strlen(sample)) - (italic ? 0 : 1), &s);
+        widest.cx = std::max(widest.cx, s.cx);
+        widest.cy = std::max(widest.cy, s.cy);
+    }
+    ReleaseDC(clock, dc);
+    return widest;
 }
 
 class ClockTest : public ::testing::Test {

@@ -58,23 +58,6 @@ TEST_F(ClockWindowTest, TheSavedEventIsSelectedAndOneOutsideTheListGivesEventZer
     }
 }
 
-// The widest and tallest of the ten samples in the window's font: the face's prefix, then
-// 00:00:00 to 99:99:99, measured without the last blank (with it, for an italic font).
-SIZE WidestSample(HWND clock, const char* prefix, bool italic) {
-    HDC dc = GetDC(clock);
-    SIZE widest = {0, 0};
-    for (int n = 0; n <= 99; n += 11) {
-        char sample[64];
-        std::snprintf(sample, sizeof sample, "%s%02d:%02d:%02d  ", prefix, n, n, n);
-        SIZE s;
-        GetTextExtentPoint32A(dc, sample, static_cast<int>(std::strlen(sample)) - (italic ? 0 : 1), &s);
-        widest.cx = std::max(widest.cx, s.cx);
-        widest.cy = std::max(widest.cy, s.cy);
-    }
-    ReleaseDC(clock, dc);
-    return widest;
-}
-
 TEST_F(ClockWindowTest, TheWindowIsAsLargeAsTheWidestSampleWithOrWithoutItsFrame) {
     // A proportional font, so that the measured digits matter.
     WriteSettings("[Choice]\r\nFontFace=Arial\r\nFontHeight=-20\r\nNoborder=1\r\n" + Events(1));

@@ -154,23 +154,6 @@ std::pair<std::string, std::string> TwoFaces() {
     return {*faces.begin(), *std::next(faces.begin())};
 }
 
-// The widest and tallest of the ten samples in the window's font: the face's prefix, then
-// 00:00:00 to 99:99:99 and one blank, or two blanks for an italic font.
-SIZE WidestSample(HWND clock, const char* prefix, bool italic) {
-    HDC dc = GetDC(clock);
-    SIZE widest = {0, 0};
-    for (int n = 0; n <= 99; n += 11) {
-        char sample[64];
-        std::snprintf(sample, sizeof sample, "%s%02d:%02d:%02d  ", prefix, n, n, n);
-        SIZE s;
-        GetTextExtentPoint32A(dc, sample, static_cast<int>(std::strlen(sample)) - (italic ? 0 : 1), &s);
-        widest.cx = std::max(widest.cx, s.cx);
-        widest.cy = std::max(widest.cy, s.cy);
-    }
-    ReleaseDC(clock, dc);
-    return widest;
-}
-
 // The FileVersion text of this program's version record, read as the platform reads it.
 std::string ResourceFileVersion() {
     HMODULE dll = LoadLibraryA("version.dll");

@@ -5,7 +5,10 @@ set -euo pipefail
 
 what=${1:-all}
 native=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev tzdata)
-windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 xvfb xauth xdotool imagemagick x11-utils)
+# Wine with its own fonts and Liberation (what "Arial" resolves to there), an X server without
+# a screen, and the tools the end-to-end script drives and reads it with.
+windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 fonts-wine fonts-liberation
+         xvfb xauth xdotool imagemagick x11-utils)
 case "$what" in
   native) wanted=("${native[@]}") ;;
   windows) wanted=("${windows[@]}") ;;

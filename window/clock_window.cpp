@@ -30,7 +30,8 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* create) {
     if (!EventList) return 0;
     ResetClockFace();
     ResetPointer();
-    SelectionLinks = {SaveCurrentEvent, SetClockTitle, RepaintClock};
+    SelectionLinks = {nullptr, SetClockTitle, RepaintClock};
+    AttachSettingsToSelection();
     ApplyLoadedColors = ApplyColorsToWindow;
     LoadFont();
     CreateClockFont(hwnd);

@@ -53,10 +53,16 @@ SystemFontFields ReadSystemFont();
 // returns false and leaves `out` untouched.
 bool FullPathName(const char* relative, char* out, size_t size);
 
-// Reads a whole regular file. Returns false when it does not exist or cannot be read (a
-// folder, a pipe or a device cannot); `missing`, when given, then tells whether the cause is
-// that the file or a folder on its path does not exist, which callers may treat as empty.
-bool ReadWholeFile(const char* path, std::string* contents, bool* missing = nullptr);
+// The largest file ReadWholeFile reads; a settings file of 50 events is about 10 KB, and a
+// larger file is refused before it is read, so a hostile file cannot exhaust memory.
+constexpr size_t MaxWholeFileBytes = size_t{64} << 20;
+
+// Reads a whole regular file of at most MaxWholeFileBytes. Returns false when it does not
+// exist or cannot be read (a folder, a pipe, a device or a larger file cannot); `missing`,
+// when given, then tells whether the cause is that the file or a folder on its path does not
+// exist, which callers may treat as empty, and `reason`, when given, receives the system's
+// reason in a few words for messages ("Permission denied", "is a folder").
+bool ReadWholeFile(const char* path, std::string* contents, bool* missing = nullptr, std::string* reason = nullptr);
 
 // Replaces (or creates) a file atomically: a new file in the same folder is written,
 // flushed and renamed over the old one, so readers see the old file or the new one, never

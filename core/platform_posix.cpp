@@ -187,28 +187,51 @@ bool FullPathName(const char* relative, char* out, size_t size) {
     return true;
 }
 
-bool ReadWholeFile(const char* path, std::string* contents, bool* missing) {
+// Fails with `text` as the reason, when the caller asked for one.
+static bool ReadFailure(std::string* reason, const char* text) {
+    if (reason) *reason = text;
+    return false;
+}
+
+bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::string* reason) {
     if (missing) *missing = false;
+    contents->clear();
     // Without O_NONBLOCK the open of a FIFO would wait for a writer; only regular files are
     // read at all, so a pipe or a device can neither hang the read nor make it endless.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (missing) *missing = errno == ENOENT || errno == ENOTDIR;
-        return false;
+        const int error = errno;
+        if (missing) *missing = error == ENOENT || error == ENOTDIR;
+        return ReadFailure(reason, std::strerror(error));
     }
     struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    contents->clear();
+    const char* refusal = nullptr;
+    if (fstat(fd, &st) != 0) refusal = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode)) refusal = "is a folder";
+    else if (!S_ISREG(st.st_mode)) refusal = "is not a regular file";
+    else if (static_cast<uint64_t>(st.st_size) > MaxWholeFileBytes) refusal = "is larger than 64 MB";
+    if (refusal) {
+        close(fd);
+        return ReadFailure(reason, refusal);
+    }
+    // Sized once from the file's length, so the text costs the file's size and no more; a file
+    // that grows while it is read is still held to the limit.
+    contents->reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
-    while (ok) {
+    while (!refusal) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        contents->append(buffer, static_cast<size_t>(n));
+        if (n < 0) refusal = std::strerror(errno);
+        else if (n == 0) break;
+        else if (contents->size() + static_cast<size_t>(n) > MaxWholeFileBytes) refusal = "is larger than 64 MB";
+        else contents->append(buffer, static_cast<size_t>(n));
     }
     close(fd);
-    return ok;
+    if (refusal) {
+        contents->clear();
+        return ReadFailure(reason, refusal);
+    }
+    return true;
 }
 
 static bool WriteAll(int fd, const std::string& data) {

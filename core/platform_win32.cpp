@@ -2,6 +2,7 @@
 #include "platform.h"
 #include <windows.h>
 #include <cstring>
+#include <string>
 #include <vector>
 
 const char CurrentDirectoryPrefix[] = ".\\";
@@ -70,29 +71,56 @@ bool FullPathName(const char* relative, char* out, size_t size) {
     return true;
 }
 
-bool ReadWholeFile(const char* path, std::string* contents, bool* missing) {
+// The system's text for an error code, without its line end.
+static std::string SystemReason(DWORD error) {
+    char text[256] = "";
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                   sizeof text, nullptr);
+    std::string reason(text, n);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' ||
+                               reason.back() == '.'))
+        reason.pop_back();
+    return reason.empty() ? "error " + std::to_string(error) : reason;
+}
+
+static bool ReadFailure(std::string* reason, const std::string& text) {
+    if (reason) *reason = text;
+    return false;
+}
+
+bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::string* reason) {
     if (missing) *missing = false;
+    contents->clear();
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return ReadFailure(reason, "is a folder");
     HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (missing) *missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        return false;
+        return ReadFailure(reason, SystemReason(error));
     }
-    contents->clear();
+    std::string refusal;
+    LARGE_INTEGER size{};
+    if (GetFileType(h) != FILE_TYPE_DISK) refusal = "is not a regular file";  // a device such as CON, or a pipe
+    else if (!GetFileSizeEx(h, &size)) refusal = SystemReason(GetLastError());
+    else if (static_cast<uint64_t>(size.QuadPart) > MaxWholeFileBytes) refusal = "is larger than 64 MB";
+    if (refusal.empty()) contents->reserve(static_cast<size_t>(size.QuadPart));
     char buffer[65536];
     DWORD n = 0;
-    bool ok = GetFileType(h) == FILE_TYPE_DISK;  // a device such as CON or a pipe is no file to read
-    while (ok) {
-        if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        contents->append(buffer, n);
+    while (refusal.empty()) {
+        if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) refusal = SystemReason(GetLastError());
+        else if (n == 0) break;
+        else if (contents->size() + n > MaxWholeFileBytes) refusal = "is larger than 64 MB";
+        else contents->append(buffer, n);
     }
     CloseHandle(h);
-    return ok;
+    if (!refusal.empty()) {
+        contents->clear();
+        return ReadFailure(reason, refusal);
+    }
+    return true;
 }
 
 static bool MoveIntoPlace(const char* temp, const char* path) {

@@ -17,7 +17,8 @@
 //
 // How edits write:
 //   - A changed key's line is replaced by "Key=value" and CRLF, with the caller's spelling
-//     of the key, which is the program's own.
+//     of the key, which is the program's own; a value that would not read back as written
+//     is wrapped in double quotes.
 //   - A new key goes right after the last key line of the section, or right after the
 //     section line when it has no keys yet; blank lines and comments behind the last key
 //     stay behind the new key. A new section goes at the end of the file.
@@ -146,6 +147,16 @@ std::string Without(const std::string& text, const std::vector<Span>& pieces) {
     return kept;
 }
 
+// A value as it is written: one that reading would change (blanks at either end, or a
+// matching pair of quotes around it) is wrapped in double quotes, which the reader removes
+// again, as the platform's reader does, so every value reads back exactly as it was set.
+std::string WrittenValue(const std::string& value) {
+    if (value.empty()) return value;
+    const char first = value.front(), last = value.back();
+    const bool quoted = value.size() >= 2 && (first == '"' || first == '\'') && last == first;
+    return IsBlank(first) || IsBlank(last) || quoted ? '"' + value + '"' : value;
+}
+
 void InsertLine(std::string* text, size_t at, const std::string& line) {
     text->insert(at, IsLineStart(*text, at) ? line : WrittenLineEnd + line);
 }
@@ -199,7 +210,7 @@ void EditProfile(ProfileFile* profile, const char* section, const char* key, con
         IndexText(profile);
         return;
     }
-    const std::string line = keyName + "=" + OneLine(value) + WrittenLineEnd;
+    const std::string line = keyName + "=" + WrittenValue(OneLine(value)) + WrittenLineEnd;
     std::string& text = profile->Text;
     if (!s) {
         InsertLine(&text, text.size(), "[" + CallerName(section) + "]" + WrittenLineEnd + line);

@@ -266,6 +266,40 @@ protected:
     }
 };
 
+// Values that the reader's trimming or unquoting would change are written quoted, so that
+// each one reads back byte for byte, through the file on disk as well.
+TEST_F(ProfileFileTest, EveryValueReadsBackAsWritten) {
+    struct Case {
+        const char* value;
+        const char* line;  // as the file holds it
+    } cases[] = {
+        {"plain", "k=plain"},
+        {"   ", "k=\"   \""},
+        {"''", "k=\"''\""},
+        {"\"\"", "k=\"\"\"\""},
+        {"\" x \"", "k=\"\" x \"\""},
+        {" lead", "k=\" lead\""},
+        {"trail ", "k=\"trail \""},
+        {"\ttab", "k=\"\ttab\""},
+        {"\"open", "k=\"open"},
+        {"'mixed\"", "k='mixed\""},
+        {"\"", "k=\""},
+        {"a=b", "k=a=b"},
+        {"[x]", "k=[x]"},
+        {";c", "k=;c"},
+        {"Caf\xE9", "k=Caf\xE9"},
+        {"", "k="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(ProfileWriteString("s", "k", c.value, File.c_str()));
+        EXPECT_EQ(ReadFile(File), std::string("[s]\r\n") + c.line + "\r\n");
+        ProfileFile profile;
+        ASSERT_TRUE(ProfileLoad(File.c_str(), &profile));
+        EXPECT_EQ(Get(profile, "s", "k"), c.value);
+    }
+}
+
 TEST_F(ProfileFileTest, LoadTellsAMissingFileFromAnUnreadableOne) {
     ProfileFile profile;
     EXPECT_TRUE(ProfileLoad(File.c_str(), &profile));  // missing: empty, and no error

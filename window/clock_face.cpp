@@ -109,5 +109,7 @@ void PaintClockFace(HWND hwnd, HDC hdc) {
     FillRect(hdc, &client, fill);
     TrackedDelete(fill);
     client.top += 1;
-    DrawTextA(hdc, face.Text, -1, &client, DT_NOCLIP | DT_SINGLELINE);
+    // No prefix processing: an "&" in a name is drawn as typed, as the title bar and the
+    // Events dialog show it, so the text drawn is the text SecondsRect was measured on.
+    DrawTextA(hdc, face.Text, -1, &client, DT_NOCLIP | DT_SINGLELINE | DT_NOPREFIX);
 }

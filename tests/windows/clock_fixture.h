@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,21 +49,13 @@ inline UINT_PTR RecordTimer(HWND, UINT_PTR, UINT milliseconds) {
     return RefuseTimers ? 0 : 1;
 }
 
-// The widest and tallest of the ten samples in the window's font: the face's prefix, then
-// 00:00:00 to 99:99:99, measured without the last blank (with it, for an italic font).
-inline SIZE WidestSample(HWND clock, const char* prefix, bool italic) {
+// The extent of a text in the clock window's font, as its own drawing context holds it.
+inline SIZE TextExtent(HWND clock, const std::string& text) {
     HDC dc = GetDC(clock);
-    SIZE widest = {0, 0};
-    for (int n = 0; n <= 99; n += 11) {
-        char sample[64];
-        std::snprintf(sample, sizeof sample, "%s%02d:%02d:%02d  ", prefix, n, n, n);
-        SIZE s;
-        GetTextExtentPoint32A(dc, sample, static_cast<int>(std::strlen(sample)) - (italic ? 0 : 1), &s);
-        widest.cx = std::max(widest.cx, s.cx);
-        widest.cy = std::max(widest.cy, s.cy);
-    }
+    SIZE s = {0, 0};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &s);
     ReleaseDC(clock, dc);
-    return widest;
+    return s;
 }
 
 class ClockTest : public ::testing::Test {
@@ -157,6 +150,41 @@ protected:
         }
     }
 
+    // Dispatches messages until the condition holds; false when it still fails after
+    // the time allowed.
+    static bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 5000) {
+        const DWORD start = GetTickCount();
+        while (!condition()) {
+            if (GetTickCount() - start > milliseconds) return false;
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) continue;
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            Sleep(5);
+        }
+        return true;
+    }
+
+    // The client area's pixels as the window's own drawing context holds them, row by row.
+    std::vector<COLORREF> ClientPixels() const {
+        RECT client;
+        GetClientRect(Clock, &client);
+        HDC dc = GetDC(Clock), copy = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+        HGDIOBJ old = SelectObject(copy, bitmap);
+        BitBlt(copy, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x) pixels.push_back(GetPixel(copy, x, y));
+        SelectObject(copy, old);
+        DeleteObject(bitmap);
+        DeleteDC(copy);
+        ReleaseDC(Clock, dc);
+        return pixels;
+    }
+
     void Close() {
         if (Clock && IsWindow(Clock)) DestroyWindow(Clock);
         Clock = nullptr;
@@ -198,6 +226,15 @@ protected:
         Pump();
     }
 
+    // Drags the window by (dx, dy), pressed right of the step zone.
+    void DragBy(int dx, int dy) {
+        POINT p = ClientToScreenPoint(WindowSize.cy, 2);
+        PostPointer(WM_LBUTTONDOWN, MK_LBUTTON, p);
+        p.x += dx, p.y += dy;
+        PostPointer(WM_MOUSEMOVE, MK_LBUTTON, p);
+        PostPointer(WM_LBUTTONUP, 0, p);
+    }
+
     POINT ClientToScreenPoint(int x, int y) const {
         POINT p = {x, y};
         ClientToScreen(Clock, &p);
@@ -210,5 +247,12 @@ protected:
             text += "[Event" + std::to_string(i) + "]\r\nName=E" + std::to_string(i) +
                     "\r\nMonth=Jan\r\nDay=01\r\nYear=2000\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Mon\r\n";
         return text;
+    }
+
+    // One event, E0's time under another name.
+    static std::string EventNamed(const std::string& name) {
+        std::string text = Events(1);
+        const std::string plain = "Name=E0";
+        return text.replace(text.find(plain), plain.size(), "Name=" + name);
     }
 };

@@ -58,30 +58,31 @@ TEST_F(ClockWindowTest, TheSavedEventIsSelectedAndOneOutsideTheListGivesEventZer
     }
 }
 
-TEST_F(ClockWindowTest, TheWindowIsAsLargeAsTheWidestSampleWithOrWithoutItsFrame) {
-    // A proportional font, so that the measured digits matter.
+// Arial's digits (Liberation Sans under Wine) are all one width, so every sample of the
+// layout is as wide as the face on show: the window fits that face, less its last blank.
+TEST_F(ClockWindowTest, TheWindowIsAsLargeAsTheFaceWithOrWithoutItsFrame) {
     WriteSettings("[Choice]\r\nFontFace=Arial\r\nFontHeight=-20\r\nNoborder=1\r\n" + Events(1));
     Start();
-    const SIZE widest = WidestSample(Clock, " E0 3/", false);
+    const SIZE face = TextExtent(Clock, " E0 3/09:05:06 ");
     const RECT bare = Outer();
-    EXPECT_EQ(bare.right - bare.left, widest.cx);
-    EXPECT_EQ(bare.bottom - bare.top, widest.cy + 3);
+    EXPECT_EQ(bare.right - bare.left, face.cx);
+    EXPECT_EQ(bare.bottom - bare.top, face.cy + 3);
     EXPECT_EQ(LayoutTextLength, 6);  // " E0 3/"
 
     SendMessageA(Clock, WM_SYSCOMMAND, CmdNoborder, 0);  // the frame comes back
     Pump();
     const RECT framed = Outer();
-    EXPECT_EQ(framed.right - framed.left, widest.cx + 2 * GetSystemMetrics(SM_CXDLGFRAME));
-    EXPECT_EQ(framed.bottom - framed.top, widest.cy + 3 + 2 * GetSystemMetrics(SM_CYDLGFRAME));
+    EXPECT_EQ(framed.right - framed.left, face.cx + 2 * GetSystemMetrics(SM_CXDLGFRAME));
+    EXPECT_EQ(framed.bottom - framed.top, face.cy + 3 + 2 * GetSystemMetrics(SM_CYDLGFRAME));
     EXPECT_EQ(Value("Choice", "Noborder"), "0");
 }
 
 TEST_F(ClockWindowTest, AnItalicFontMeasuresTheSecondTrailingBlankToo) {
     WriteSettings("[Choice]\r\nFontFace=Arial\r\nFontHeight=-20\r\nFontItalic=1\r\nNoborder=1\r\n" + Events(1));
     Start();
-    const SIZE italic = WidestSample(Clock, " E0 3/", true);
+    const SIZE italic = TextExtent(Clock, " E0 3/09:05:06  ");
     EXPECT_EQ(WindowSize.cx, italic.cx);
-    EXPECT_GT(italic.cx, WidestSample(Clock, " E0 3/", false).cx);
+    EXPECT_GT(italic.cx, TextExtent(Clock, " E0 3/09:05:06 ").cx);
 }
 
 TEST_F(ClockWindowTest, ANewDayDigitOrDayCountMakesANewLayout) {
@@ -400,6 +401,43 @@ TEST_F(ClockWindowTest, APositionOnNoMonitorIsBroughtOntoTheNearestOne) {
     EXPECT_EQ(r.bottom, work.bottom);
     Close();
     EXPECT_EQ(Value("Choice", "Pos"), std::to_string(r.left) + ", " + std::to_string(r.top));
+}
+
+// Each tick moves the seconds on within one minute (08 to 12, so the tens digit changes
+// too) and repaints only SecondsRect; a whole repaint of the same instant must then change
+// nothing. Names with "&" show whether what is drawn is what SecondsRect was measured on.
+TEST_F(ClockWindowTest, ASecondsRepaintShowsWhatAWholeRepaintOfTheSameInstantShows) {
+    const char* const fonts[] = {"", "FontFace=Arial\r\nFontHeight=-20\r\n"};
+    const char* const names[] = {"R&D", "a&&b", "W&", "plain"};
+    for (const char* font : fonts) {
+        for (const char* name : names) {
+            SCOPED_TRACE(std::string(name) + (*font ? " in Arial" : " in the default font"));
+            WriteSettings(std::string("[Choice]\r\nNoborder=1\r\n") + font + EventNamed(name));
+            FakeNow = 946684800 + 3 * 86400 + 9 * 3600 + 5 * 60 + 8;  // 3 days 09:05:08 after the event
+            Start();
+            UpdateWindow(Clock);
+            for (int second = 9; second <= 12; ++second) {
+                ++FakeNow;
+                Tick();
+                RECT client, update = UpdateRect();
+                GetClientRect(Clock, &client);
+                ASSERT_FALSE(EqualRect(&update, &client)) << "a seconds-only repaint";
+                UpdateWindow(Clock);
+                const std::vector<COLORREF> seconds = ClientPixels();
+                InvalidateRect(Clock, nullptr, FALSE);
+                UpdateWindow(Clock);
+                const std::vector<COLORREF> whole = ClientPixels();
+                ASSERT_EQ(seconds.size(), whole.size());
+                int differing = 0, firstX = -1;
+                for (size_t i = 0; i < whole.size(); ++i)
+                    if (seconds[i] != whole[i] && differing++ == 0) firstX = int(i % size_t(client.right));
+                EXPECT_EQ(differing, 0) << "at second " << second << ", first at x " << firstX << "; SecondsRect from "
+                                        << SecondsRect.left;
+            }
+            Close();
+            UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+        }
+    }
 }
 
 }  // namespace

@@ -434,9 +434,9 @@ TEST_F(MenuCommandTest, AFontChosenInThePlatformsChooserIsUsedLaidOutAndSaved) {
         EXPECT_EQ(LayoutTextLength, 0);
         Pump();
         EXPECT_EQ(LayoutTextLength, 6);
-        const SIZE italic = WidestSample(Clock, " E0 3/", true);
+        const SIZE italic = TextExtent(Clock, " E0 3/09:05:06  ");
         EXPECT_EQ(WindowSize.cx, italic.cx);
-        EXPECT_GT(italic.cx, WidestSample(Clock, " E0 3/", false).cx);
+        EXPECT_GT(italic.cx, TextExtent(Clock, " E0 3/09:05:06 ").cx);
         EXPECT_EQ(Outer().right - Outer().left, WindowSize.cx);
         EXPECT_TRUE(Boxes.empty());
     }
@@ -447,7 +447,7 @@ TEST_F(MenuCommandTest, ACancelledFontChoiceChangesNothing) {
     ASSERT_FALSE(second.empty()) << "two TrueType faces are needed";
     WriteSettings("[Choice]\r\nFontFace=" + first + "\r\nFontHeight=-16\r\n" + Events(1));
     Start();
-    std::string prefix = " E0 4/";  // the face's prefix at the first new day
+    std::string face = " E0 4/09:05:06 ";  // the face at the first new day, less its last blank
     const int frame = 2 * GetSystemMetrics(SM_CXDLGFRAME);
     const FontRecord description = FontDescription;
     const HFONT font = ClockFont;
@@ -474,8 +474,8 @@ TEST_F(MenuCommandTest, ACancelledFontChoiceChangesNothing) {
         FakeNow += 86400;
         Tick();
         Pump();
-        EXPECT_EQ(WindowSize.cx, WidestSample(Clock, prefix.c_str(), false).cx + frame);
-        prefix[4]++;
+        EXPECT_EQ(WindowSize.cx, TextExtent(Clock, face).cx + frame);
+        face[4]++;
     }
 }
 

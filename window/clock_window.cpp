@@ -83,6 +83,13 @@ static LRESULT OnQueryEndSession(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, WM_QUERYENDSESSION, wParam, lParam);
 }
 
+// The session really ends: the process may be ended without the window's destruction, so
+// the position is kept here too (it may have moved since the query).
+static LRESULT OnEndSession(WPARAM ending) {
+    if (ending) SavePosition();
+    return 0;
+}
+
 // The regional settings changed: new separators, so a new layout.
 static LRESULT OnSettingChange(HWND hwnd) {
     ReadSeparators();
@@ -107,6 +114,7 @@ LRESULT CALLBACK ClockWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DESTROY: return OnDestroy(hwnd);
     case WM_PAINT: return OnPaint(hwnd);
     case WM_QUERYENDSESSION: return OnQueryEndSession(hwnd, wParam, lParam);
+    case WM_ENDSESSION: return OnEndSession(wParam);
     case WM_WININICHANGE: return OnSettingChange(hwnd);
     case WM_WINDOWPOSCHANGED: UpdateTopmostCheck(hwnd); break;
     case WM_KEYDOWN: return OnKey(wParam);

@@ -440,4 +440,132 @@ TEST_F(ClockWindowTest, ASecondsRepaintShowsWhatAWholeRepaintOfTheSameInstantSho
     }
 }
 
+TEST_F(ClockWindowTest, TheEndOfTheSessionSavesThePositionAsClosingDoes) {
+    WriteSettings("[Choice]\r\nPos=300, 200\r\n" + Events(1));
+    Start();
+    struct Case {
+        const char* story;
+        UINT message;
+        WPARAM wParam;
+        LRESULT result;
+        bool saves;
+    } cases[] = {
+        {"asked whether the session may end", WM_QUERYENDSESSION, 0, TRUE, true},
+        {"the session ends", WM_ENDSESSION, TRUE, 0, true},
+        {"the session goes on after all", WM_ENDSESSION, FALSE, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        const std::string before = Value("Choice", "Pos");
+        DragBy(-20, 10);
+        const std::string moved = std::to_string(WindowPos.x) + ", " + std::to_string(WindowPos.y);
+        ASSERT_NE(moved, before);
+        EXPECT_EQ(Value("Choice", "Pos"), before) << "a drag alone saves nothing";
+        EXPECT_EQ(SendMessageA(Clock, c.message, c.wParam, ENDSESSION_LOGOFF), c.result);
+        EXPECT_EQ(Value("Choice", "Pos"), c.saves ? moved : before);
+        EXPECT_TRUE(IsWindow(Clock));
+    }
+}
+
+// The platform's move loop, moved by the pointer and ended with Enter: the window is centred
+// under the pointer before the loop starts, and where the loop leaves it is the position kept.
+TEST_F(ClockWindowTest, TheMoveCommandCentresTheWindowUnderThePointerAndKeepsWhereTheMoveEnds) {
+    WriteSettings("[Choice]\r\nPos=100, 100\r\n" + Events(1));
+    Start();
+    static RECT atStart;  // the window when the move loop begins
+    static WNDPROC clockProc;
+    atStart = {};
+    clockProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(Clock, GWLP_WNDPROC));
+    SetWindowLongPtrA(Clock, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                          if (m == WM_ENTERSIZEMOVE) GetWindowRect(h, &atStart);
+                          return CallWindowProcA(clockProc, h, m, w, l);
+                      }));
+    // Queued before the command: a pointer movement (posted messages carry the pointer's
+    // position at posting) and Enter, which ends the loop; the pointer then rests at 400, 300.
+    const POINT pointer = {400, 300};
+    SetCursorPos(pointer.x + 60, pointer.y + 40);
+    PostMessageA(Clock, WM_MOUSEMOVE, 0, 0);
+    SetCursorPos(pointer.x, pointer.y);
+    PostMessageA(Clock, WM_KEYDOWN, VK_RETURN, 1);
+    SendMessageA(Clock, WM_SYSCOMMAND, SC_MOVE, 0);
+    EXPECT_EQ(atStart.left, pointer.x - WindowSize.cx / 2);
+    EXPECT_EQ(atStart.top, pointer.y - WindowSize.cy / 2);
+    const RECT after = Outer();
+    EXPECT_TRUE(after.left != atStart.left || after.top != atStart.top) << "the pointer moved the window";
+    EXPECT_EQ(WindowPos.x, after.left);
+    EXPECT_EQ(WindowPos.y, after.top);
+    EXPECT_EQ(Value("Choice", "Pos"), "100, 100");
+    Close();
+    EXPECT_EQ(Value("Choice", "Pos"), std::to_string(after.left) + ", " + std::to_string(after.top));
+}
+
+// The built program beside this test program: build/windows/window/Tavrin.exe.
+std::string ProgramPath() {
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string path = self;
+    for (int up = 0; up < 3; ++up) path = path.substr(0, path.find_last_of("\\/"));
+    return path + "\\window\\Tavrin.exe";
+}
+
+// The clock window of another process, or null.
+HWND ClockOfProcess(DWORD process) {
+    struct Search {
+        DWORD Process;
+        HWND Found;
+    } search = {process, nullptr};
+    EnumWindows(
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            Search* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            char cls[16] = "";
+            GetClassNameA(hwnd, cls, sizeof cls);
+            if (owner != s->Process || std::strcmp(cls, ProgramName) != 0) return TRUE;
+            s->Found = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// The program started as a shortcut set to "Minimized" starts it: the show command comes
+// with the start-up information, and the platform would apply it to the first window shown.
+TEST_F(ClockWindowTest, AStartAskedToShowMinimisedShowsTheClockNormally) {
+    const std::string program = ProgramPath();
+    if (GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no " << program;
+    WriteSettings(Events(1));
+    for (WORD show : {SW_SHOWMINIMIZED, SW_MINIMIZE, SW_SHOWMINNOACTIVE}) {
+        SCOPED_TRACE(show);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = show;
+        PROCESS_INFORMATION started = {};
+        std::string command = "\"" + program + "\"";
+        ASSERT_TRUE(CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, Folder.c_str(),
+                                   &startup, &started));
+        HWND clock = nullptr;
+        EXPECT_TRUE(WaitUntil([&] {
+            clock = ClockOfProcess(started.dwProcessId);
+            return clock && IsWindowVisible(clock);
+        })) << "the clock was never shown";
+        WaitForInputIdle(started.hProcess, 10000);  // its start-up done, its loop waiting
+        if (clock) {
+            EXPECT_FALSE(IsIconic(clock));
+            RECT r;
+            GetWindowRect(clock, &r);
+            EXPECT_GT(r.right - r.left, 1) << "laid out and shown at its size";
+            PostMessageA(clock, WM_CLOSE, 0, 0);
+        } else {
+            TerminateProcess(started.hProcess, 1);
+        }
+        EXPECT_EQ(WaitForSingleObject(started.hProcess, 10000), WAIT_OBJECT_0);
+        DWORD code = 1;
+        GetExitCodeProcess(started.hProcess, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+    }
+}
 }  // namespace

@@ -947,4 +947,36 @@ TEST_F(EventsDialogTest, NoMemoryForTheWorkingListWarnsAndOpensNothing) {
     EXPECT_EQ(Title(), "E0 Tavrin");
 }
 
+// Names that the settings file's syntax would change (blanks at the ends, quotes, "=", a
+// section's brackets, a comment's ";") are typed in, kept with OK, and read back exactly by
+// a fresh start from the same file. A blank-only first name is not an empty one: the list
+// is not taken for a first run and replaced by the default event.
+TEST_F(EventsDialogTest, AwkwardNamesTypedInComeBackExactlyAfterARestart) {
+    const std::vector<std::string> names = {
+        "   ", "''", "\" x \"", " lead", "trail ", "Caf\xE9", "a=b", "[x]", ";c", " " + std::string(48, 'n') + " ",
+    };
+    const int count = static_cast<int>(names.size());
+    WriteSettings(Samples(count));
+    Start();
+    std::vector<Step> steps;
+    for (int i = 0; i < count; ++i) {
+        steps.push_back(Select(i));
+        steps.push_back(Press(IdEdit));
+        steps.push_back(Type(names[i]));
+        steps.push_back(Enter());
+    }
+    steps.push_back(Check([&](const EventsBox& box) { EXPECT_EQ(box.Rows(), names); }));
+    steps.push_back(Ok());
+    RunEvents(steps);
+    EXPECT_EQ(ListNames(), names);
+    Close();
+    UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+
+    Start();  // a fresh event list and start sequence, from the file OK wrote
+    EXPECT_EQ(ListNames(), names);
+    for (int i = 0; i < count; ++i) EXPECT_EQ(Fields(EventList[i]), SampleEvent(i).Time()) << names[i];
+    EXPECT_EQ(CurrentEvent, count - 1);
+    EXPECT_EQ(Title(), names[count - 1] + " Tavrin");
+    RunEvents({Check([&](const EventsBox& box) { EXPECT_EQ(box.Rows(), names); }), Cancel()});
+}
 }  // namespace

@@ -73,7 +73,9 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing = null
 // replaced file keeps its permissions. On POSIX a symbolic link is followed along its chain
 // and the file it points to is replaced (or created, for a dangling link), in that file's
 // folder, so the link stays a link. On Win32 a replacement that another program's open
-// handle blocks for a moment is tried again for about ReplaceRetryMilliseconds. Before it
+// handle blocks for a moment is tried again for about ReplaceRetryMilliseconds. On Linux the
+// new file has no name until it is complete (O_TMPFILE), so a killed save leaves nothing
+// behind where the file system allows that. Before it
 // writes, the save removes the temporary files that earlier saves of this program left in
 // that folder when they were killed (matched by name, older than StaleTemporaryAge
 // seconds); a failed save removes the one it made.

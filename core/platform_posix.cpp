@@ -12,6 +12,7 @@
 #include <locale.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -324,8 +325,68 @@ static bool FillTemporary(int fd, const std::string& contents, const struct stat
     if (exists && fchown(fd, old->st_uid, old->st_gid) != 0) {
         // not allowed: the new file stays the caller's own, as any file it creates
     }
-    const bool ok = WriteAll(fd, contents) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    return close(fd) == 0 && ok;
+    return WriteAll(fd, contents) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+}
+
+// Six letters or digits for a temporary name, from the system's random source.
+static std::string UniqueLetters() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[TemporaryUniqueLength];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        const unsigned long seed = static_cast<unsigned long>(getpid()) * 2654435761u ^ static_cast<unsigned long>(clock());
+        for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (4 * i));
+    }
+    std::string unique;
+    for (const unsigned char b : bytes) unique += letters[b % (sizeof letters - 1)];
+    return unique;
+}
+
+// Names tried for an unnamed temporary file before the save falls back to a named one.
+constexpr int NameAttempts = 16;
+
+// Writes the contents into a file of `folder` that has no name until it is complete (Linux's
+// O_TMPFILE), then links it under a temporary name: a save killed while it writes leaves
+// nothing behind. False, leaving nothing, where the system or the folder cannot do this.
+static bool WriteUnnamed(const std::string& folder, const std::string& contents, const struct stat* old, bool exists,
+                         mode_t mode, std::string* name) {
+#ifdef O_TMPFILE
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool named = false;
+    if (FillTemporary(fd, contents, old, exists, mode)) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        for (int attempt = 0; attempt < NameAttempts && !named; ++attempt) {
+            *name = folder + "/" + TemporaryPrefix + UniqueLetters();
+            named = linkat(AT_FDCWD, self, AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!named && errno != EEXIST) break;
+        }
+    }
+    if (close(fd) != 0 && named) {
+        unlink(name->c_str());
+        named = false;
+    }
+    return named;
+#else
+    (void)folder, (void)contents, (void)old, (void)exists, (void)mode, (void)name;
+    return false;
+#endif
+}
+
+// Writes the contents into a temporary file that mkstemp names at once; false, removing it,
+// on any failure.
+static bool WriteNamed(const std::string& folder, const std::string& contents, const struct stat* old, bool exists,
+                       mode_t mode, std::string* name) {
+    std::string pattern = folder + "/" + TemporaryPrefix + std::string(TemporaryUniqueLength, 'X');
+    const int fd = mkstemp(&pattern[0]);
+    if (fd < 0) return false;
+    const bool filled = FillTemporary(fd, contents, old, exists, mode);
+    if (close(fd) != 0 || !filled) {
+        unlink(pattern.c_str());
+        return false;
+    }
+    *name = pattern;
+    return true;
 }
 
 bool ReplaceWholeFile(const char* path, const std::string& contents) {
@@ -337,12 +398,12 @@ bool ReplaceWholeFile(const char* path, const std::string& contents) {
     if (!ReplacementMode(target.c_str(), &old, exists, &mode)) return false;
     const std::string folder = FolderOf(target);
     RemoveStaleTemporaries(folder);
-    const std::string temp = folder + "/" + TemporaryPrefix + std::string(TemporaryUniqueLength, 'X');
-    std::vector<char> name(temp.c_str(), temp.c_str() + temp.size() + 1);
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    if (!FillTemporary(fd, contents, &old, exists, mode) || rename(name.data(), target.c_str()) != 0) {
-        unlink(name.data());
+    std::string temp;
+    if (!WriteUnnamed(folder, contents, &old, exists, mode, &temp) &&
+        !WriteNamed(folder, contents, &old, exists, mode, &temp))
+        return false;
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+        unlink(temp.c_str());
         return false;
     }
     const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

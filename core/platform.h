@@ -70,15 +70,16 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing = null
 // Replaces (or creates) a file atomically: a new file in the same folder is written,
 // flushed and renamed over the old one, so readers see the old file or the new one, never
 // a torn one. A read-only file is left as it is and gives false, as does any failure; a
-// replaced file keeps its permissions. On POSIX a symbolic link is followed along its chain
-// and the file it points to is replaced (or created, for a dangling link), in that file's
-// folder, so the link stays a link. On Win32 a replacement that another program's open
-// handle blocks for a moment is tried again for about ReplaceRetryMilliseconds. On Linux the
-// new file has no name until it is complete (O_TMPFILE), so a killed save leaves nothing
-// behind where the file system allows that. Before it
-// writes, the save removes the temporary files that earlier saves of this program left in
-// that folder when they were killed (matched by name, older than StaleTemporaryAge
-// seconds); a failed save removes the one it made.
+// replaced file keeps its permissions.
+//   - POSIX: a symbolic link is followed along its chain and the file it points to is
+//     replaced (or created, for a dangling link), in that file's folder, so the link stays
+//     a link. On Linux the new file has no name until it is complete (O_TMPFILE), where the
+//     file system allows it, so a killed save leaves nothing behind.
+//   - Win32: a replacement that another program's open handle blocks for a moment is tried
+//     again for about ReplaceRetryMilliseconds.
+// Before it writes, a save removes the temporary files that killed saves of this program
+// left in that folder (matched by name, older than StaleTemporaryAge seconds); a failed
+// save removes the one it made.
 bool ReplaceWholeFile(const char* path, const std::string& contents);
 
 // A temporary file of a save is at most this old while its save still runs: a minute is far

@@ -48,7 +48,10 @@ struct SystemFontFields {
 };
 SystemFontFields ReadSystemFont();
 
-// Joins a relative name to the current directory with "." and ".." resolved. Writes the
+// The full path name of `relative`: on Win32 GetFullPathNameA's, with "." and ".." resolved
+// by name; on POSIX the current directory joined with the name, dropping only "." and empty
+// components and leaving ".." to the system, so that the result names the file that opening
+// `relative` itself would open, even where a folder on the way is a symbolic link. Writes the
 // result and returns true only when it fits in `size` bytes with its terminator; otherwise
 // returns false and leaves `out` untouched.
 bool FullPathName(const char* relative, char* out, size_t size);
@@ -68,7 +71,48 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing = null
 // flushed and renamed over the old one, so readers see the old file or the new one, never
 // a torn one. A read-only file is left as it is and gives false, as does any failure; a
 // replaced file keeps its permissions.
+//   - POSIX: a symbolic link is followed along its chain and the file it points to is
+//     replaced (or created, for a dangling link), in that file's folder, so the link stays
+//     a link. On Linux the new file has no name until it is complete (O_TMPFILE), where the
+//     file system allows it, so a killed save leaves nothing behind.
+//   - Win32: a replacement that another program's open handle blocks for a moment is tried
+//     again for about ReplaceRetryMilliseconds.
+// Before it writes, a save removes the temporary files that killed saves of this program
+// left in that folder (matched by name, older than StaleTemporaryAge seconds); a failed
+// save removes the one it made.
 bool ReplaceWholeFile(const char* path, const std::string& contents);
+
+// A temporary file of a save is at most this old while its save still runs: a minute is far
+// longer than writing and flushing the largest settings file takes.
+constexpr int StaleTemporaryAge = 60;
+
+// How long a replacement that another handle blocks (Win32 sharing) is tried: 10 tries,
+// 100 ms apart, about a second in all, the moment a sync client or a scanner holds the file.
+constexpr int ReplaceRetryCount = 10;
+constexpr int ReplaceRetryPauseMilliseconds = 100;
+constexpr int ReplaceRetryMilliseconds = ReplaceRetryCount * ReplaceRetryPauseMilliseconds;
+
+// An advisory lock between the processes that save one settings file, held on a lock file
+// beside it (the settings file itself is replaced by rename, so a lock on it would be lost
+// with it): `path` with ".lock" appended, on POSIX beside the file a symbolic link points to.
+// Handle is -1 when no lock is held.
+struct FileLock {
+    intptr_t Handle;
+};
+
+// The longest a save waits for another process's lock before it goes on without it: a save
+// never fails or hangs for a lock. 2 s is many saves of a large file.
+constexpr int LockWaitMilliseconds = 2000;
+constexpr int LockPollMilliseconds = 5;
+
+// Takes the lock of the file at `path` (flock on POSIX, LockFileEx on Win32), waiting at most
+// `waitMilliseconds`. Gives a lock with Handle -1 at once when the lock file cannot be made
+// (a read-only folder, an empty path), and after the wait when another process keeps it.
+FileLock AcquireFileLock(const char* path, int waitMilliseconds = LockWaitMilliseconds);
+
+// Releases a lock taken by AcquireFileLock (one with Handle -1 too); the lock file stays, as
+// removing it could let two processes lock two different files.
+void ReleaseFileLock(FileLock* lock);
 
 // The prefix that makes a name relative to the current directory (".\" on Win32, "./" else).
 extern const char CurrentDirectoryPrefix[];

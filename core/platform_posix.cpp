@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -153,6 +156,8 @@ SystemFontFields ReadSystemFont() {
     return f;
 }
 
+// ".." stays in the name: the system resolves it from the folder that the components before
+// it reach, through any symbolic link among them, as it does when it opens the name itself.
 bool FullPathName(const char* relative, char* out, size_t size) {
     std::string joined;
     if (relative[0] != '/') {
@@ -165,22 +170,14 @@ bool FullPathName(const char* relative, char* out, size_t size) {
         joined += '/';
     }
     joined += relative;
-    // Resolve "." and ".." by the names alone, as Win32 does.
-    std::vector<std::string> parts;
+    std::string full;
     size_t i = 0;
     while (i <= joined.size()) {
         size_t j = joined.find('/', i);
         if (j == std::string::npos) j = joined.size();
-        const std::string part = joined.substr(i, j - i);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
+        if (j > i && joined.compare(i, j - i, ".") != 0) full.append("/").append(joined, i, j - i);
         i = j + 1;
     }
-    std::string full;
-    for (const std::string& p : parts) full += "/" + p;
     if (full.empty()) full = "/";
     if (full.size() + 1 > size) return false;
     std::memcpy(out, full.c_str(), full.size() + 1);
@@ -245,44 +242,207 @@ static bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
-bool ReplaceWholeFile(const char* path, const std::string& contents) {
-    if (path[0] == '\0') return false;
-    struct stat old;
-    const bool exists = stat(path, &old) == 0;
-    mode_t mode;
-    if (exists) {
-        // A file without its owner's write bit is read-only, even to root, as on Windows.
-        if (!S_ISREG(old.st_mode) || !(old.st_mode & S_IWUSR) || access(path, W_OK) != 0) return false;
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+// The folder of a path: the text before its last '/', "/" for a file in the root, "." for
+// a bare name.
+static std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The most links one chain may hold, as Linux's own limit for one path name.
+constexpr int LinkChainLimit = 40;
+
+// The file that `path` names once symbolic links in its last component are followed: the
+// path itself when it is no link, else the end of the chain, which need not exist (a
+// dangling link). A relative link is taken from the link's own folder. False for a chain
+// longer than LinkChainLimit or a link that cannot be read.
+static bool FollowLinks(const std::string& path, std::string* target) {
+    std::string current = path;
+    for (int hop = 0; hop <= LinkChainLimit; ++hop) {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = current;
+            return true;
+        }
+        std::vector<char> link(static_cast<size_t>(st.st_size) + 4096);
+        const ssize_t n = readlink(current.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<size_t>(n) >= link.size()) return false;
+        const std::string next(link.data(), static_cast<size_t>(n));
+        current = next[0] == '/' ? next : FolderOf(current) + "/" + next;
     }
-    std::string folder = path;
-    const size_t slash = folder.rfind('/');
-    folder = slash == std::string::npos ? "." : folder.substr(0, slash == 0 ? 1 : slash);
-    std::string temp = folder + "/.Tavrin-XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    // The new file takes the old one's owner where that is allowed (it is for root, who
-    // would otherwise leave a user's file owned by root), then the old mode.
-    if (exists && fchown(fd, old.st_uid, old.st_gid) != 0) {
+    errno = ELOOP;
+    return false;
+}
+
+// A save's temporary file is this prefix and mkstemp's six letters or digits.
+constexpr char TemporaryPrefix[] = ".Tavrin-";
+constexpr size_t TemporaryPrefixLength = sizeof TemporaryPrefix - 1;
+constexpr size_t TemporaryUniqueLength = 6;
+
+static bool IsTemporaryName(const char* name) {
+    if (std::strncmp(name, TemporaryPrefix, TemporaryPrefixLength) != 0) return false;
+    const char* unique = name + TemporaryPrefixLength;
+    if (std::strlen(unique) != TemporaryUniqueLength) return false;
+    for (const char* p = unique; *p; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p))) return false;
+    return true;
+}
+
+// Removes from `folder` the temporary files of saves that were killed before their rename:
+// ours by name, regular files, unchanged for more than StaleTemporaryAge seconds. A younger
+// one may belong to a save that another process is making right now.
+static void RemoveStaleTemporaries(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name)) continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now - st.st_mtime > StaleTemporaryAge) unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+// The mode the new file gets; false when the old file may not be replaced: a file without
+// its owner's write bit is read-only, even to root, as on Windows.
+static bool ReplacementMode(const char* path, const struct stat* old, bool exists, mode_t* mode) {
+    if (exists) {
+        if (!S_ISREG(old->st_mode) || !(old->st_mode & S_IWUSR) || access(path, W_OK) != 0) return false;
+        *mode = old->st_mode & 07777;
+        return true;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    *mode = 0666 & ~mask;
+    return true;
+}
+
+// Fills the temporary file: contents, the old file's owner where that is allowed (it is for
+// root, who would otherwise leave a user's file owned by root), the mode, a flush.
+static bool FillTemporary(int fd, const std::string& contents, const struct stat* old, bool exists, mode_t mode) {
+    if (exists && fchown(fd, old->st_uid, old->st_gid) != 0) {
         // not allowed: the new file stays the caller's own, as any file it creates
     }
-    bool ok = WriteAll(fd, contents) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(name.data(), path) == 0;
-    if (!ok) {
-        unlink(name.data());
+    return WriteAll(fd, contents) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+}
+
+// Six letters or digits for a temporary name, from the system's random source.
+static std::string UniqueLetters() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[TemporaryUniqueLength];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        const unsigned long seed = static_cast<unsigned long>(getpid()) * 2654435761u ^ static_cast<unsigned long>(clock());
+        for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (4 * i));
+    }
+    std::string unique;
+    for (const unsigned char b : bytes) unique += letters[b % (sizeof letters - 1)];
+    return unique;
+}
+
+// Names tried for an unnamed temporary file before the save falls back to a named one.
+constexpr int NameAttempts = 16;
+
+// Writes the contents into a file of `folder` that has no name until it is complete (Linux's
+// O_TMPFILE), then links it under a temporary name: a save killed while it writes leaves
+// nothing behind. False, leaving nothing, where the system or the folder cannot do this.
+static bool WriteUnnamed(const std::string& folder, const std::string& contents, const struct stat* old, bool exists,
+                         mode_t mode, std::string* name) {
+#ifdef O_TMPFILE
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool named = false;
+    if (FillTemporary(fd, contents, old, exists, mode)) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        for (int attempt = 0; attempt < NameAttempts && !named; ++attempt) {
+            *name = folder + "/" + TemporaryPrefix + UniqueLetters();
+            named = linkat(AT_FDCWD, self, AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!named && errno != EEXIST) break;
+        }
+    }
+    if (close(fd) != 0 && named) {
+        unlink(name->c_str());
+        named = false;
+    }
+    return named;
+#else
+    (void)folder, (void)contents, (void)old, (void)exists, (void)mode, (void)name;
+    return false;
+#endif
+}
+
+// Writes the contents into a temporary file that mkstemp names at once; false, removing it,
+// on any failure.
+static bool WriteNamed(const std::string& folder, const std::string& contents, const struct stat* old, bool exists,
+                       mode_t mode, std::string* name) {
+    std::string pattern = folder + "/" + TemporaryPrefix + std::string(TemporaryUniqueLength, 'X');
+    const int fd = mkstemp(&pattern[0]);
+    if (fd < 0) return false;
+    const bool filled = FillTemporary(fd, contents, old, exists, mode);
+    if (close(fd) != 0 || !filled) {
+        unlink(pattern.c_str());
         return false;
     }
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    *name = pattern;
+    return true;
+}
+
+bool ReplaceWholeFile(const char* path, const std::string& contents) {
+    std::string target;
+    if (path[0] == '\0' || !FollowLinks(path, &target)) return false;
+    struct stat old;
+    const bool exists = stat(target.c_str(), &old) == 0;
+    mode_t mode;
+    if (!ReplacementMode(target.c_str(), &old, exists, &mode)) return false;
+    const std::string folder = FolderOf(target);
+    RemoveStaleTemporaries(folder);
+    std::string temp;
+    if (!WriteUnnamed(folder, contents, &old, exists, mode, &temp) &&
+        !WriteNamed(folder, contents, &old, exists, mode, &temp))
+        return false;
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);  // makes the rename itself durable
         close(dirFd);
     }
     return true;
+}
+
+// Sleeps for the given number of milliseconds.
+static void Pause(int milliseconds) {
+    struct timespec ts = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
+    FileLock lock = {-1};
+    std::string target;
+    if (!path || path[0] == '\0' || !FollowLinks(path, &target)) return lock;
+    const std::string name = target + ".lock";
+    // Read access is enough for flock, and O_NONBLOCK keeps a FIFO of that name from hanging.
+    const int fd = open(name.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return lock;  // a read-only folder: go on without the lock
+    for (int waited = 0;; waited += LockPollMilliseconds) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            lock.Handle = fd;
+            return lock;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMilliseconds) break;
+        Pause(LockPollMilliseconds);
+    }
+    close(fd);
+    return lock;
+}
+
+void ReleaseFileLock(FileLock* lock) {
+    if (lock->Handle < 0) return;
+    close(static_cast<int>(lock->Handle));  // closing the last descriptor releases the flock
+    lock->Handle = -1;
 }

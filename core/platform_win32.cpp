@@ -1,6 +1,7 @@
 // The platform seam on Win32 (KERNEL32 and GDI32).
 #include "platform.h"
 #include <windows.h>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,42 +128,149 @@ static bool MoveIntoPlace(const char* temp, const char* path) {
     return MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// A save's temporary file, as GetTempFileNameA names it: "tvr", one to four hexadecimal
+// digits (Windows writes four, Wine as many as the number needs), ".tmp" in any case.
+static bool IsTemporaryName(const char* name) {
+    if (_strnicmp(name, "tvr", 3) != 0) return false;
+    const char* digits = name + 3;
+    size_t n = 0;
+    while (n < 5 && std::isxdigit(static_cast<unsigned char>(digits[n]))) ++n;
+    return n >= 1 && n <= 4 && _stricmp(digits + n, ".tmp") == 0;
+}
+
+// FILETIME counts 100 ns steps.
+constexpr uint64_t FileTimeTicksPerSecond = 10000000;
+
+static uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+// Removes from `folder` the temporary files of saves that were killed before their
+// replacement: ours by name, files, unchanged for more than StaleTemporaryAge seconds. A
+// younger one may belong to a save that another process is making right now.
+static void RemoveStaleTemporaries(const std::string& folder) {
+    const std::string prefix = folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((prefix + "tvr*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t staleBefore = Ticks(now) - StaleTemporaryAge * FileTimeTicksPerSecond;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY || !IsTemporaryName(found.cFileName)) continue;
+        if (Ticks(found.ftLastWriteTime) < staleBefore) DeleteFileA((prefix + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+// The errors of a replacement that another handle blocks for a while: a file held open
+// without delete sharing (by a sync client, a virus scanner, an editor) or being closed.
+static bool IsSharingError(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// True when the file can be opened for deletion now, which its replacement needs. Trying
+// this first keeps a blocked ReplaceFileA from being called at all: under Wine each failed
+// call leaves an empty "rf*.tmp" file of its own behind.
+static bool DeletableNow(const char* path) {
+    HANDLE h = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+// One try at putting temp in the place of path; the error, or ERROR_SUCCESS.
+static DWORD TryPutInPlace(const char* temp, const char* path, bool exists) {
+    if (!exists) return MoveIntoPlace(temp, path) ? ERROR_SUCCESS : GetLastError();
+    if (!DeletableNow(path)) return GetLastError();
+    return ReplaceFileA(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ? ERROR_SUCCESS
+                                                                                                 : GetLastError();
+}
+
+// Puts the written temporary file in the place of `path`, trying again for about
+// ReplaceRetryMilliseconds while another handle blocks it. ReplaceFileA keeps the old file's
+// attributes and security; a new file just moves in. `onlyCopy` is set when the old file is
+// already gone or moved aside while the new one is still at temp, which must then never be
+// deleted, as it is the only copy of the settings.
+static bool PutInPlace(const char* temp, const char* path, bool exists, bool* onlyCopy) {
+    for (int attempt = 1;; ++attempt) {
+        const DWORD error = TryPutInPlace(temp, path, exists);
+        if (error == ERROR_SUCCESS) return true;
+        if (exists && (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)) {
+            *onlyCopy = true;
+            exists = false;  // only the move is left to do
+            continue;
+        }
+        if (!IsSharingError(error) || attempt >= ReplaceRetryCount) return false;
+        Sleep(ReplaceRetryPauseMilliseconds);
+    }
+}
+
+// The folder of a path, for the temporary file: a file in a root keeps the root's
+// separator, since "C:" alone names the drive's current folder.
+static std::string FolderOf(const char* path) {
+    std::vector<char> folder(path, path + std::strlen(path) + 1);
+    char* slash = std::strrchr(folder.data(), '\\');
+    if (char* forward = std::strrchr(folder.data(), '/'); forward > slash) slash = forward;
+    if (!slash) return ".";
+    if (slash == folder.data() || (slash == folder.data() + 2 && folder[1] == ':')) slash[1] = '\0';
+    else *slash = '\0';
+    return folder.data();
+}
+
+static bool WriteTemporary(const char* temp, const std::string& contents) {
+    HANDLE h = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = contents.empty() ||
+              (WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
+               written == contents.size());
+    ok = FlushFileBuffers(h) && ok;
+    return CloseHandle(h) && ok;
+}
+
 bool ReplaceWholeFile(const char* path, const std::string& contents) {
     if (path[0] == '\0') return false;
     const DWORD attributes = GetFileAttributesA(path);
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
-    std::vector<char> folder(path, path + std::strlen(path) + 1);
-    char* slash = std::strrchr(folder.data(), '\\');
-    if (char* forward = std::strrchr(folder.data(), '/'); forward > slash) slash = forward;
-    // A file in a root keeps the root's separator: "C:" alone names the drive's current folder.
-    if (!slash) std::strcpy(folder.data(), ".");
-    else if (slash == folder.data() || (slash == folder.data() + 2 && folder[1] == ':')) slash[1] = '\0';
-    else *slash = '\0';
+    const std::string folder = FolderOf(path);
     char temp[MAX_PATH + 16];
-    if (std::strlen(folder.data()) > MAX_PATH - 14 || !GetTempFileNameA(folder.data(), "tvr", 0, temp)) return false;
-    HANDLE h = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool ok = h != INVALID_HANDLE_VALUE;
-    if (ok) {
-        DWORD written = 0;
-        ok = contents.empty() ||
-             (WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
-              written == contents.size());
-        ok = FlushFileBuffers(h) && ok;
-        ok = CloseHandle(h) && ok;
-    }
-    // ReplaceFileA keeps the old file's attributes and security; a new file just moves in.
-    if (ok && !exists) {
-        ok = MoveIntoPlace(temp, path);
-    } else if (ok && !ReplaceFileA(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-        const DWORD error = GetLastError();
-        // Without a backup name these two errors mean the old file is already gone or moved
-        // aside while the new one is still at temp: move it into place, and never delete it,
-        // since it is then the only copy of the settings.
-        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
-            return MoveIntoPlace(temp, path);
-        ok = false;
-    }
-    if (!ok) DeleteFileA(temp);
+    if (folder.size() > MAX_PATH - 14) return false;
+    RemoveStaleTemporaries(folder);
+    if (!GetTempFileNameA(folder.c_str(), "tvr", 0, temp)) return false;
+    bool onlyCopy = false;
+    const bool ok = WriteTemporary(temp, contents) && PutInPlace(temp, path, exists, &onlyCopy);
+    if (!ok && !onlyCopy) DeleteFileA(temp);
     return ok;
+}
+
+FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
+    FileLock lock = {-1};
+    if (!path || path[0] == '\0') return lock;
+    // Read access is enough for LockFileEx, and lets an existing read-only lock file serve.
+    HANDLE h = CreateFileA((std::string(path) + ".lock").c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return lock;  // a read-only folder: go on without the lock
+    for (int waited = 0;; waited += LockPollMilliseconds) {
+        OVERLAPPED at = {};
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+            lock.Handle = reinterpret_cast<intptr_t>(h);
+            return lock;
+        }
+        if (GetLastError() != ERROR_LOCK_VIOLATION || waited >= waitMilliseconds) break;
+        Sleep(LockPollMilliseconds);
+    }
+    CloseHandle(h);
+    return lock;
+}
+
+void ReleaseFileLock(FileLock* lock) {
+    if (lock->Handle == -1) return;
+    HANDLE h = reinterpret_cast<HANDLE>(lock->Handle);
+    OVERLAPPED at = {};
+    UnlockFileEx(h, 0, 1, 0, &at);
+    CloseHandle(h);
+    lock->Handle = -1;
 }

@@ -31,7 +31,22 @@ constexpr size_t NumberText = 12;  // "-2147483648" and its terminator
 // in which case nothing may be written over it.
 static bool LoadCurrent(ProfileFile* profile) { return ProfileLoad(SettingsPath, profile); }
 
-static bool Commit(const ProfileFile& profile) { return SettingsWritesAllowed && ProfileSave(profile); }
+// One load-modify-replace of the settings file. Under the settings lock the file is read
+// afresh, edited and replaced, so the keys that another process saved meanwhile survive.
+// False, with nothing written, when writes are not allowed or the file cannot be read.
+template <class Edit>
+static bool Transact(const Edit& edit) {
+    if (!SettingsWritesAllowed) return false;
+    FileLock lock = AcquireFileLock(SettingsPath);
+    ProfileFile profile;
+    bool ok = LoadCurrent(&profile);
+    if (ok) {
+        edit(&profile);
+        ok = ProfileSave(profile);
+    }
+    ReleaseFileLock(&lock);
+    return ok;
+}
 
 static void SetNumber(ProfileFile* profile, const char* section, const char* key, long value) {
     char text[NumberText];
@@ -112,18 +127,26 @@ static void ReadEvent(const ProfileFile& profile, const char* section, EventReco
     ProfileGetString(profile, section, "TZ", "", e->TZ, TzWidth);
 }
 
-int LoadSettings() {
-    ProfileFile profile;
-    const bool readable = LoadCurrent(&profile);
-    WindowPos = ReadPos(profile);
+// Loads the file, reads Pos and writes it back at once, all under the settings lock; the
+// profile then holds the file as it now is, so no second copy is needed for the other
+// reads. The write-back's result is ignored; on a first run it creates the file.
+static void LoadWithPosWriteBack(ProfileFile* profile) {
+    FileLock lock = AcquireFileLock(SettingsPath);
+    const bool readable = LoadCurrent(profile);
+    WindowPos = ReadPos(*profile);
     if (readable) {
-        // The write-back of Pos; on a first run it creates the file. Its result is ignored.
-        ProfileFile current = profile;
         char text[PosText];
         FormatPos(text);
-        ProfileSetString(&current, Choice, "Pos", text);
-        Commit(current);
+        ProfileSetString(profile, Choice, "Pos", text);
+        ProfileSave(*profile);
     }
+    ReleaseFileLock(&lock);
+    // An edit that ran out of memory leaves the profile empty and without its path.
+    if (readable && profile->Path.empty()) LoadCurrent(profile);
+}
+
+// The colours, flags, custom colours and saved event, then the hand-off of the colours.
+static void ReadChoices(const ProfileFile& profile) {
     static const char* const BackFallbacks[3] = {"0", "0", "0"};
     static const char* const CharFallbacks[3] = {"0", "255", "190"};
     BackColor = LoadColor(profile, BackKeys, BackFallbacks);
@@ -137,42 +160,66 @@ int LoadSettings() {
     }
     SavedEventIndex = ProfileGetInt(profile, Choice, "Event", 0);
     if (ApplyLoadedColors) ApplyLoadedColors(BackColor, CharColor);
+}
+
+// Reads the events up to the first section without a Name into the EventList; gives their
+// number. Slots past them stay as CreateEventList left them.
+static int ReadEvents(const ProfileFile& profile) {
     for (int i = 0; i < EventCapacity; ++i) {
         char section[16], name[NameWidth];
         EventSection(i, section);
         ProfileGetString(profile, section, "Name", "", name, sizeof name);
-        if (name[0] == '\0') return i > 0 ? 1 : SaveEventList();
+        if (name[0] == '\0') return i;
         CopyText(EventList[i].Name, name, NameWidth);
         ReadEvent(profile, section, &EventList[i]);
     }
-    return 1;
+    return EventCapacity;
 }
 
-int SaveEventList() {
-    ProfileFile profile;
-    if (!LoadCurrent(&profile)) return 0;
+// A front end that never writes reads the file alone: no write-back, no first-run save.
+int LoadSettings() {
+    int events = 0;
+    {
+        ProfileFile profile;
+        if (SettingsWritesAllowed) {
+            LoadWithPosWriteBack(&profile);
+        } else {
+            LoadCurrent(&profile);
+            WindowPos = ReadPos(profile);
+        }
+        ReadChoices(profile);
+        events = ReadEvents(profile);
+    }  // released before the first-run save loads the file again
+    if (events > 0) return 1;
+    // First run: slot 0 holds the DefaultEvent, and whether it can be written decides.
+    return SettingsWritesAllowed ? SaveEventList() : 0;
+}
+
+// Sets the sections of the EventList's events and removes those of the empty slots.
+static void SetEventList(ProfileFile* profile) {
     int i = 0;
     for (; i < EventCapacity && EventList[i].Name[0] != '\0'; ++i) {
         const EventRecord& e = EventList[i];
         char section[16];
         EventSection(i, section);
-        ProfileSetString(&profile, section, "Name", e.Name);
-        ProfileSetString(&profile, section, "Month", e.Month);
-        ProfileSetString(&profile, section, "Day", e.Day);
-        ProfileSetString(&profile, section, "Year", e.Year);
-        ProfileSetString(&profile, section, "Hour", e.Hour);
-        ProfileSetString(&profile, section, "Min", e.Min);
-        ProfileSetString(&profile, section, "Sec", e.Sec);
-        ProfileSetString(&profile, section, "AmPm", e.AmPm);
-        ProfileSetString(&profile, section, "TZ", e.TZ);
+        ProfileSetString(profile, section, "Name", e.Name);
+        ProfileSetString(profile, section, "Month", e.Month);
+        ProfileSetString(profile, section, "Day", e.Day);
+        ProfileSetString(profile, section, "Year", e.Year);
+        ProfileSetString(profile, section, "Hour", e.Hour);
+        ProfileSetString(profile, section, "Min", e.Min);
+        ProfileSetString(profile, section, "Sec", e.Sec);
+        ProfileSetString(profile, section, "AmPm", e.AmPm);
+        ProfileSetString(profile, section, "TZ", e.TZ);
     }
     for (; i < EventCapacity; ++i) {
         char section[16];
         EventSection(i, section);
-        ProfileSetString(&profile, section, nullptr, nullptr);
+        ProfileSetString(profile, section, nullptr, nullptr);
     }
-    return Commit(profile) ? 1 : 0;
 }
+
+int SaveEventList() { return Transact(SetEventList) ? 1 : 0; }
 
 static void SetCustomColors(ProfileFile* profile, const char* section) {
     for (int i = 0; i < CustomColorCount; ++i) {
@@ -183,41 +230,39 @@ static void SetCustomColors(ProfileFile* profile, const char* section) {
 }
 
 int SaveCustomColors(const char* section) {
-    ProfileFile profile;
-    if (!LoadCurrent(&profile)) return 0;
-    SetCustomColors(&profile, section);
-    return Commit(profile) ? 1 : 0;
+    return Transact([section](ProfileFile* profile) { SetCustomColors(profile, section); }) ? 1 : 0;
 }
 
 // The three parts of a colour, then all sixteen custom colours, in one replacement.
 static int SaveColor(uint32_t color, const char* const keys[3]) {
-    ProfileFile profile;
-    if (!LoadCurrent(&profile)) return 0;
-    for (int part = 0; part < 3; ++part) SetNumber(&profile, Choice, keys[part], (color >> (8 * part)) & 0xffu);
-    SetCustomColors(&profile, Choice);
-    return Commit(profile) ? 1 : 0;
+    return Transact([color, keys](ProfileFile* profile) {
+               for (int part = 0; part < 3; ++part)
+                   SetNumber(profile, Choice, keys[part], (color >> (8 * part)) & 0xffu);
+               SetCustomColors(profile, Choice);
+           })
+               ? 1
+               : 0;
 }
 
 int SaveBackColor() { return SaveColor(BackColor, BackKeys); }
 int SaveCharColor() { return SaveColor(CharColor, CharKeys); }
 
-// One key, in one replacement of the file.
-static void WriteChoice(const char* key, const char* value) {
-    ProfileFile profile;
-    if (!LoadCurrent(&profile)) return;
-    ProfileSetString(&profile, Choice, key, value);
-    Commit(profile);
+int SaveKey(const char* section, const char* key, const char* value) {
+    if (!section || !key) return 0;
+    return Transact([=](ProfileFile* profile) { ProfileSetString(profile, section, key, value); }) ? 1 : 0;
 }
+
+// One key of section Choice, in one replacement of the file.
+static void WriteChoice(const char* key, const char* value) { SaveKey(Choice, key, value); }
 
 void SaveFont() {
     if (!SettingsUsable) return;
-    ProfileFile profile;
-    if (!LoadCurrent(&profile)) return;
-    ProfileSetString(&profile, Choice, "FontFace", FontDescription.lfFaceName);
-    SetNumber(&profile, Choice, "FontHeight", FontDescription.lfHeight);
-    SetNumber(&profile, Choice, "FontWeight", FontDescription.lfWeight);
-    SetNumber(&profile, Choice, "FontItalic", FontDescription.lfItalic);
-    Commit(profile);
+    Transact([](ProfileFile* profile) {
+        ProfileSetString(profile, Choice, "FontFace", FontDescription.lfFaceName);
+        SetNumber(profile, Choice, "FontHeight", FontDescription.lfHeight);
+        SetNumber(profile, Choice, "FontWeight", FontDescription.lfWeight);
+        SetNumber(profile, Choice, "FontItalic", FontDescription.lfItalic);
+    });
 }
 
 void SavePosition() {

@@ -30,10 +30,13 @@ extern void (*ApplyLoadedColors)(uint32_t backColor, uint32_t charColor);
 
 void LoadFont();        // the system font, then FontFace, FontHeight, FontWeight, FontItalic
 void ReadSeparators();  // DateSeparator and TimeSeparator from the user's regional settings
-int LoadSettings();     // nonzero when the settings file is usable
+// Nonzero when the settings file is usable. It writes Pos back and, on a first run, saves
+// the event list, unless writes are not allowed: then it only reads.
+int LoadSettings();
 
-// Each save writes its keys with one atomic replacement of the file; a nonzero result
-// means the file now holds them all, zero that it is exactly as it was.
+// Each save writes its keys with one atomic replacement of the file, reading the file afresh
+// under a lock shared with other processes that save it, so their keys survive; a nonzero
+// result means the file now holds them all, zero that it is exactly as it was.
 int SaveEventList();
 int SaveCustomColors(const char* section);  // the 16 CustomColors as CustColor00..CustColor15
 int SaveBackColor();
@@ -42,6 +45,10 @@ void SaveFont();                         // only when SettingsUsable
 void SavePosition();                     // only when SettingsUsable
 void SaveNoborder();                     // always
 void SaveCurrentEvent(int32_t index);    // only when SettingsUsable
+
+// Sets one key in a section (a null value removes the key) in one locked replacement, as
+// every save above does; nonzero on success. Writes are not refused by SettingsUsable.
+int SaveKey(const char* section, const char* key, const char* value);
 
 // Cleared by front ends that only read the file (the terminal clock): every save then
 // fails without touching the file, so a missing file stays missing.

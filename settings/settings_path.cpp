@@ -7,8 +7,9 @@
 
 char SettingsPath[SettingsPathWidth] = "";
 
-// The working text holds the prefix and the tail: a tail of SettingsPathWidth - 3 (257)
-// characters or more cannot be taken with its prefix, and is ignored as a whole.
+// The working text holds the two-character prefix, the tail and the terminator: a tail of
+// more than SettingsPathWidth - 3 (257) characters cannot be taken with its prefix, and is
+// ignored as a whole.
 constexpr size_t LongestTail = SettingsPathWidth - 3;
 
 void ChooseSettingsPath(const char* tail) {

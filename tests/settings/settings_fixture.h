@@ -7,11 +7,15 @@
 #include "settings_path.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 class SettingsTest : public ::testing::Test {
@@ -64,6 +68,36 @@ protected:
         char buffer[256];
         ProfileGetString(profile, section, key, "<missing>", buffer, sizeof buffer);
         return buffer;
+    }
+
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    static bool IsLink(const std::string& path) {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+
+    // Sets a file's times to `seconds` ago.
+    static void Age(const std::string& path, time_t seconds) {
+        const struct timespec then = {time(nullptr) - seconds, 0};
+        const struct timespec times[2] = {then, then};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+
+    // The names in a folder that start with the saves' temporary prefix.
+    static std::vector<std::string> Temporaries(const std::string& folder) {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir(folder.c_str())) {
+            while (const dirent* e = readdir(dir))
+                if (std::strncmp(e->d_name, ".Tavrin-", 8) == 0) names.push_back(e->d_name);
+            closedir(dir);
+        }
+        return names;
     }
 
     void MakeReadOnly() const { ASSERT_EQ(chmod(File.c_str(), 0444), 0); }

@@ -1,5 +1,12 @@
 // Tests of the settings keys: loading with defaults and cuts, the first-run rule, every save.
 #include "settings_fixture.h"
+#include "platform.h"
+#include <chrono>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -259,6 +266,202 @@ TEST_F(SettingsKeysTest, WritesDisallowedLeaveAMissingFileMissing) {
     EXPECT_EQ(LoadSettings(), 0);
     SaveNoborder();
     EXPECT_FALSE(Exists());
+}
+
+// A settings file that is a symbolic link (often into a dotfiles folder) stays a link: the
+// save writes the file at the end of the chain, and a dangling link's target is created.
+TEST_F(SettingsKeysTest, ASaveWritesTheFileAtTheEndOfALinkChainAndKeepsTheLinks) {
+    const std::string dotfiles = Folder + "/dotfiles";
+    ASSERT_EQ(mkdir(dotfiles.c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link, what it holds
+        std::string target;
+        bool targetExists;
+    } cases[] = {
+        {"relative link", {{File, "dotfiles/a.ini"}}, dotfiles + "/a.ini", true},
+        {"chain", {{File, Folder + "/hop"}, {Folder + "/hop", "dotfiles/b.ini"}}, dotfiles + "/b.ini", true},
+        {"dangling link", {{File, "dotfiles/c.ini"}}, dotfiles + "/c.ini", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& link : c.links) {
+            unlink(link.first.c_str());
+            ASSERT_EQ(symlink(link.second.c_str(), link.first.c_str()), 0);
+        }
+        if (c.targetExists) std::ofstream(c.target, std::ios::binary) << Events(1);
+        NoborderFlag = 1;
+        SaveNoborder();
+        for (const auto& link : c.links) EXPECT_TRUE(IsLink(link.first)) << link.first;
+        EXPECT_FALSE(IsLink(c.target));
+        EXPECT_EQ(Value("Choice", "Noborder"), "1");  // read through the links
+        EXPECT_EQ(Value("Event0", "Name"), c.targetExists ? "E0" : "<missing>");
+        EXPECT_TRUE(Temporaries(dotfiles).empty());
+    }
+}
+
+TEST_F(SettingsKeysTest, AReadOnlyLinkTargetFailsTheSaveAndLosesNothing) {
+    const std::string target = Folder + "/target.ini";
+    std::ofstream(target, std::ios::binary) << Events(1);
+    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    ASSERT_EQ(symlink("target.ini", File.c_str()), 0);
+    const std::string before = ReadFile(target);
+    SettingsUsable = LoadSettings();
+    EXPECT_NE(SettingsUsable, 0);
+    EXPECT_EQ(SaveCharColor(), 0);  // the colour command shows its message
+    EXPECT_EQ(SaveEventList(), 0);
+    EXPECT_TRUE(IsLink(File));
+    EXPECT_EQ(ReadFile(target), before);
+    EXPECT_TRUE(Temporaries(Folder).empty());
+}
+
+TEST_F(SettingsKeysTest, ALinkLoopFailsTheSaveAndCreatesNothing) {
+    ASSERT_EQ(symlink("loop.ini", File.c_str()), 0);
+    ASSERT_EQ(symlink("Tavrin.ini", (Folder + "/loop.ini").c_str()), 0);
+    EXPECT_EQ(SaveKey("Choice", "Pos", "1, 2"), 0);
+    EXPECT_TRUE(IsLink(File));
+    EXPECT_TRUE(Temporaries(Folder).empty());
+}
+
+// A save killed before its rename leaves its temporary file behind; the next save removes
+// those of ours that are more than a minute old, and nothing else.
+TEST_F(SettingsKeysTest, ASaveRemovesStaleTemporaryFilesOfOursOnly) {
+    Write(Events(1));
+    struct Case {
+        const char* name;
+        time_t age;
+        bool kept;
+    } cases[] = {
+        {".Tavrin-a1B2c3", 120, false},  // ours and stale
+        {".Tavrin-Zz9yY8", 61, false},
+        {".Tavrin-young1", 30, true},    // ours, but its save may still run
+        {".Tavrin-abc12", 120, true},    // not our name: too short
+        {".Tavrin-abc1234", 120, true},  // too long
+        {".Tavrin-ab.c12", 120, true},   // not letters and digits
+        {"Tavrin-abc123", 120, true},
+        {"notes.txt", 120, true},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(Folder + "/" + c.name) << "partial";
+        Age(Folder + "/" + c.name, c.age);
+    }
+    ASSERT_EQ(mkdir((Folder + "/.Tavrin-folder").c_str(), 0755), 0);
+    Age(Folder + "/.Tavrin-folder", 120);
+    EXPECT_NE(SaveKey("Choice", "Slow", "1"), 0);
+    for (const Case& c : cases) EXPECT_EQ(access((Folder + "/" + c.name).c_str(), F_OK) == 0, c.kept) << c.name;
+    EXPECT_EQ(access((Folder + "/.Tavrin-folder").c_str(), F_OK), 0);  // a folder is not our file
+    EXPECT_EQ(Value("Event0", "Name"), "E0");
+}
+
+// A write that fails midway (here the file size limit) removes the temporary file it made.
+TEST_F(SettingsKeysTest, AFailedWriteRemovesItsTemporaryFileAndKeepsTheOldFile) {
+    Write(Events(1));
+    const std::string before = Read();
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int saved = SaveKey("Choice", "Big", std::string(8192, 'b').c_str());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(Read(), before);
+    EXPECT_TRUE(Temporaries(Folder).empty());
+}
+
+// Two processes saving the same file, 500 keys each, one save per key: under the lock each
+// save reads the file afresh, so every key of both survives.
+TEST_F(SettingsKeysTest, TwoWriterProcessesKeepEachOthersKeys) {
+    constexpr int KeysPerWriter = 500;
+    Write(Events(1));
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            close(gate[1]);
+            char go;
+            if (read(gate[0], &go, 1) != 0) _exit(3);  // both start when the gate closes
+            int failed = 0;
+            for (int k = 0; k < KeysPerWriter; ++k) {
+                const std::string key = std::string(w ? "B" : "A") + std::to_string(k);
+                failed += SaveKey("Writers", key.c_str(), key.c_str()) == 0;
+            }
+            _exit(failed ? 1 : 0);
+        }
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ProfileFile profile;
+    ASSERT_TRUE(ProfileLoad(File.c_str(), &profile));
+    int missing = 0;
+    for (const char* prefix : {"A", "B"})
+        for (int k = 0; k < KeysPerWriter; ++k) {
+            const std::string key = prefix + std::to_string(k);
+            char value[16];
+            ProfileGetString(profile, "Writers", key.c_str(), "", value, sizeof value);
+            missing += key != value;
+        }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(Value("Event0", "Name"), "E0");
+}
+
+// A lock that another process keeps delays a save by a bounded wait at most and never fails
+// it; a lock file that cannot be made (its name too long) lets the save go on at once.
+TEST_F(SettingsKeysTest, ALockThatCannotBeHadNeitherFailsNorHangsASave) {
+    Write(Events(1));
+    FileLock held = AcquireFileLock(File.c_str());
+    ASSERT_GE(held.Handle, 0);
+    EXPECT_EQ(AcquireFileLock(File.c_str(), 50).Handle, -1);  // flock locks per open file
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(SaveKey("Choice", "Slow", "1"), 0);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ReleaseFileLock(&held);
+    EXPECT_GE(waited, std::chrono::milliseconds(LockWaitMilliseconds));
+    EXPECT_LT(waited, std::chrono::milliseconds(LockWaitMilliseconds + 1000));
+    EXPECT_EQ(Value("Choice", "Slow"), "1");
+
+    // A name of 251 characters is allowed, one of 256 (with ".lock") is not; the path is
+    // taken relative to the folder, as an absolute one would not fit in SettingsPath.
+    const std::string name = std::string(247, 'n') + ".ini";
+    File = Folder + "/" + name;
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(chdir(Folder.c_str()), 0);
+    UsePath(name);
+    const auto quick = std::chrono::steady_clock::now();
+    const int saved = SaveKey("Choice", "Slow", "2");
+    const auto took = std::chrono::steady_clock::now() - quick;
+    ASSERT_EQ(chdir(before), 0);
+    EXPECT_NE(saved, 0);
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+    EXPECT_EQ(Value("Choice", "Slow"), "2");
+}
+
+// The terminal clock never writes: loading reads alone, with the results it always had.
+TEST_F(SettingsKeysTest, LoadingWithoutWritesNeitherWritesBackNorSaves) {
+    SettingsWritesAllowed = 0;
+    Write("[Choice]\r\nPos=-3,4\r\n");
+    const std::string before = Read();
+    EXPECT_EQ(LoadSettings(), 0);  // no events, and no first-run save to make them
+    EXPECT_EQ(WindowPos.y, 4);
+    EXPECT_STREQ(EventList[0].Name, DefaultEvent.Name);
+    Write(Events(2) + "[Choice]\r\nPos=-3,4\r\n");
+    const std::string withEvents = Read();
+    EXPECT_NE(LoadSettings(), 0);
+    EXPECT_STREQ(EventList[1].Name, "E1");
+    EXPECT_EQ(Read(), withEvents);
+    EXPECT_EQ(access((File + ".lock").c_str(), F_OK), -1);  // not even the lock file
+    EXPECT_NE(before, withEvents);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Tests of the choice of the settings file from the command-line tail.
 #include "settings_path.h"
+#include "platform.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +28,8 @@ TEST(ChooseSettingsPath, TakesTheWholeTailWhenItNamesAnIniFile) {
         {"a.ini second", cwd + "/a.ini second"},
         {"\"quoted.ini\"", cwd + "/\"quoted.ini\""},
         {"/etc/abs.ini", cwd + "/etc/abs.ini"},
-        {"sub/../x.ini ", cwd + "/x.ini "},
+        {"sub/../x.ini ", cwd + "/sub/../x.ini "},  // ".." is left to the system
+        {"./a//./b.ini", cwd + "/a/b.ini"},
         {"no-such-folder/x.ini", cwd + "/no-such-folder/x.ini"},
     };
     for (const Case& c : cases) {
@@ -49,6 +54,31 @@ TEST(ChooseSettingsPath, KeepsTheDefaultWhenTheNameDoesNotFit) {
     const std::string longest = std::string(room - 4, 'w') + ".ini";
     ChooseSettingsPath(longest.c_str());
     EXPECT_EQ(std::string(SettingsPath), CurrentFolder() + "/" + longest);
+}
+
+// "lnk/../x.ini" with lnk a link to a folder elsewhere names the x.ini beside that folder,
+// as the system opens it, not the x.ini beside lnk.
+TEST(ChooseSettingsPath, DotDotBehindALinkedFolderNamesTheFileTheSystemOpens) {
+    char name[] = "/tmp/tavrin-path-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string root = name, before = CurrentFolder();
+    ASSERT_EQ(mkdir((root + "/here").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((root + "/far").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((root + "/far/inner").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("../far/inner", (root + "/here/lnk").c_str()), 0);
+    std::ofstream(root + "/here/x.ini") << "beside the link";
+    std::ofstream(root + "/far/x.ini") << "beside the linked folder";
+    ASSERT_EQ(chdir((root + "/here").c_str()), 0);
+    const std::string here = CurrentFolder();
+    ChooseSettingsPath("lnk/../x.ini");
+    const std::string chosen = SettingsPath;
+    std::string contents;
+    const bool read = ReadWholeFile(chosen.c_str(), &contents);
+    ASSERT_EQ(chdir(before.c_str()), 0);  // back out of the folder before it goes
+    EXPECT_EQ(chosen, here + "/lnk/../x.ini");
+    EXPECT_TRUE(read);
+    EXPECT_EQ(contents, "beside the linked folder");
+    EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+// Tests of the Win32 file replacement under other handles, its clean-up and the save lock.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform.h"
+#include "settings_keys.h"
+#include "settings_path.h"
+
+namespace {
+
+class FileReplaceTest : public ::testing::Test {
+protected:
+    std::string Folder, File;
+
+    void SetUp() override {
+        char base[MAX_PATH];
+        ASSERT_NE(GetTempPathA(sizeof base, base), 0u);
+        Folder = std::string(base) + "tavrin-replace-" + std::to_string(GetCurrentProcessId()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(CreateDirectoryA(Folder.c_str(), nullptr));
+        File = Folder + "\\Tavrin.ini";
+        ASSERT_TRUE(ReplaceWholeFile(File.c_str(), "[Choice]\r\nPos=1, 2\r\n"));
+    }
+
+    void TearDown() override {
+        for (const std::string& name : Names()) DeleteFileA((Folder + "\\" + name).c_str());
+        RemoveDirectoryA(Folder.c_str());
+    }
+
+    // The names in the folder, "." and ".." left out.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((Folder + "\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            const std::string name = found.cFileName;
+            if (name != "." && name != "..") names.push_back(name);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+        return names;
+    }
+
+    std::string Contents() const {
+        std::string text;
+        EXPECT_TRUE(ReadWholeFile(File.c_str(), &text));
+        return text;
+    }
+
+    // Opens the settings file as a sync client or a scanner does: sharing reads and writes,
+    // not deletion, and holds it open on a thread for `milliseconds`.
+    std::thread HoldWithoutDeleteSharing(int milliseconds, HANDLE* opened) const {
+        *opened = CreateFileA(File.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE h = *opened;
+        return std::thread([h, milliseconds] {
+            Sleep(static_cast<DWORD>(milliseconds));
+            CloseHandle(h);
+        });
+    }
+};
+
+// Wine keeps sharing modes between its own handles: a file held open without delete sharing
+// can be neither deleted nor replaced while the handle lives.
+TEST_F(FileReplaceTest, AHandleWithoutDeleteSharingBlocksDeletion) {
+    HANDLE h = CreateFileA(File.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(DeleteFileA(File.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(h);
+}
+
+TEST_F(FileReplaceTest, AReplacementBlockedForAMomentSucceedsOnceTheHandleCloses) {
+    HANDLE h;
+    std::thread holder = HoldWithoutDeleteSharing(300, &h);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const auto start = std::chrono::steady_clock::now();
+    const bool replaced = ReplaceWholeFile(File.c_str(), "[Choice]\r\nPos=3, 4\r\n");
+    const auto took = std::chrono::steady_clock::now() - start;
+    holder.join();
+    EXPECT_TRUE(replaced);
+    EXPECT_GE(took, std::chrono::milliseconds(200));  // it waited for the handle
+    EXPECT_EQ(Contents(), "[Choice]\r\nPos=3, 4\r\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Tavrin.ini"});
+}
+
+TEST_F(FileReplaceTest, AReplacementBlockedPastItsRetriesFailsAndLeavesTheFileWhole) {
+    HANDLE h;
+    std::thread holder = HoldWithoutDeleteSharing(ReplaceRetryMilliseconds + 1500, &h);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const auto start = std::chrono::steady_clock::now();
+    const bool replaced = ReplaceWholeFile(File.c_str(), "[Choice]\r\nPos=5, 6\r\n");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(replaced);
+    EXPECT_GE(took, std::chrono::milliseconds(ReplaceRetryMilliseconds / 2));
+    EXPECT_EQ(Contents(), "[Choice]\r\nPos=1, 2\r\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Tavrin.ini"});
+    holder.join();
+}
+
+// Sets a file's last write time to `seconds` ago.
+void Age(const std::string& path, int seconds) {
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t;
+    t.LowPart = now.dwLowDateTime, t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= static_cast<ULONGLONG>(seconds) * 10000000u;
+    const FILETIME then = {t.LowPart, t.HighPart};
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &then));
+    CloseHandle(h);
+}
+
+// A save killed before its replacement leaves its temporary file; the next save removes
+// those of ours that are more than a minute old, and nothing else.
+TEST_F(FileReplaceTest, ASaveRemovesStaleTemporaryFilesOfOursOnly) {
+    struct Case {
+        const char* name;
+        int age;
+        bool kept;
+    } cases[] = {
+        {"tvr1A2B.tmp", 120, false},  // Windows' own form
+        {"tvr3f.tmp", 61, false},     // Wine's
+        {"tvrC0DE.TMP", 120, false},
+        {"tvr9999.tmp", 30, true},    // young: its save may still run
+        {"tvr12345.tmp", 120, true},  // not our name
+        {"tvrxyz.tmp", 120, true},
+        {"tvr12.txt", 120, true},
+        {"notes.tmp", 120, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Folder + "\\" + c.name;
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.name;
+        CloseHandle(h);
+        Age(path, c.age);
+    }
+    ASSERT_TRUE(ReplaceWholeFile(File.c_str(), "[Choice]\r\nSlow=1\r\n"));
+    for (const Case& c : cases)
+        EXPECT_EQ(GetFileAttributesA((Folder + "\\" + c.name).c_str()) != INVALID_FILE_ATTRIBUTES, c.kept) << c.name;
+}
+
+// Another process's lock delays a save by the bounded wait at most, and never fails it.
+TEST_F(FileReplaceTest, ASaveWaitsForTheLockABoundedTimeThenGoesOn) {
+    std::strcpy(SettingsPath, File.c_str());
+    FileLock held = AcquireFileLock(File.c_str());
+    ASSERT_NE(held.Handle, -1);
+    EXPECT_EQ(AcquireFileLock(File.c_str(), 50).Handle, -1);  // the lock is per handle
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(SaveKey("Choice", "Slow", "1"), 0);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ReleaseFileLock(&held);
+    EXPECT_GE(waited, std::chrono::milliseconds(LockWaitMilliseconds - 100));
+    EXPECT_LT(waited, std::chrono::milliseconds(LockWaitMilliseconds + 1500));
+    FileLock again = AcquireFileLock(File.c_str(), 0);  // released: free at once
+    EXPECT_NE(again.Handle, -1);
+    ReleaseFileLock(&again);
+    EXPECT_NE(Contents().find("Slow=1"), std::string::npos);
+}
+
+}  // namespace

@@ -52,10 +52,10 @@ static int32_t StartEvent() {
 
 static void PrintList() {
     for (int i = 0; i <= LastEventIndex(EventList); ++i)
-        std::printf("%d\t%ld\t%s\n", i, static_cast<long>(EventInstant(EventList[i])), EventList[i].Name);
+        std::printf("%d\t%lld\t%s\n", i, static_cast<long long>(EventInstant(EventList[i])), EventList[i].Name);
 }
 
-static ClockFace FaceAt(int32_t now) {
+static ClockFace FaceAt(int64_t now) {
     return ComposeClockFace(now, TargetInstant, DisplayName, DateSeparator, TimeSeparator);
 }
 
@@ -64,11 +64,11 @@ static void Watch() {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     const bool terminal = isatty(fileno(stdout)) != 0;
-    int32_t shown = CurrentInstant();
+    int64_t shown = CurrentInstant();
     size_t lastLength = 0;
     bool first = true;
     while (!Interrupted) {
-        const int32_t now = CurrentInstant();
+        const int64_t now = CurrentInstant();
         if (first || now != shown) {
             const ClockFace face = FaceAt(now);
             const size_t length = std::strlen(face.Text);

@@ -112,10 +112,10 @@ MachineZone ReadMachineZone() {
     return zone;
 }
 
-int32_t ReadUtcClock() {
+int64_t ReadUtcClock() {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec)));
+    return static_cast<int64_t>(ts.tv_sec);
 }
 
 // The first ASCII punctuation character of a strftime format outside its % conversions.

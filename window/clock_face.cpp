@@ -8,7 +8,7 @@
 #include <cstring>
 
 int32_t LayoutTextLength = 0;
-int32_t LayoutDays = 0;
+int64_t LayoutDays = 0;
 SIZE WindowSize = {0, 0};
 RECT SecondsRect = {0, 0, 0, 0};
 bool SecondsRectStale = false;

@@ -26,16 +26,16 @@ int64_t Timegm(int year, int month0, int day, int hour = 0, int minute = 0, int 
 }
 
 TEST(CalendarSeconds, EveryDayFrom1970Through2037IsOneDayAfterTheLast) {
-    int32_t previous = CalendarSeconds(1969, 11, 31, 0, 0, 0);
+    int64_t previous = CalendarSeconds(1969, 11, 31, 0, 0, 0);
     int weekday = 3;  // 1969-12-31 was a Wednesday
     int days = 0;
     for (int year = 1970; year <= 2037; ++year)
         for (int month = 0; month < 12; ++month)
             for (int day = 1; day <= DaysIn(year, month); ++day) {
-                const int32_t t = CalendarSeconds(year, month, day, 0, 0, 0);
+                const int64_t t = CalendarSeconds(year, month, day, 0, 0, 0);
                 weekday = (weekday + 1) % 7;
                 ++days;
-                if (t != int64_t{previous} + 86400 || t != Timegm(year, month, day) ||
+                if (t != previous + 86400 || t != Timegm(year, month, day) ||
                     ((t / 86400) % 7 + 11) % 7 != weekday) {
                     ADD_FAILURE() << year << "-" << month + 1 << "-" << day << " gives " << t << " after "
                                   << previous;
@@ -50,7 +50,7 @@ TEST(CalendarSeconds, EveryDayFrom1970Through2037IsOneDayAfterTheLast) {
 TEST(CalendarSeconds, KnownMoments) {
     struct Case {
         int year, month, day, hour, minute, second;
-        int32_t expected;
+        int64_t expected;
     };
     const Case cases[] = {
         {1970, 0, 1, 0, 0, 0, 0},
@@ -61,6 +61,15 @@ TEST(CalendarSeconds, KnownMoments) {
         {2006, 2, 26, 1, 0, 0, 1143334800},
         {2037, 11, 31, 23, 59, 59, 2145916799},
         {2038, 0, 19, 3, 14, 7, INT32_MAX},
+        {2038, 0, 19, 3, 14, 8, int64_t{INT32_MAX} + 1},
+        {1901, 11, 13, 20, 45, 52, INT32_MIN},
+        {1901, 11, 13, 20, 45, 51, int64_t{INT32_MIN} - 1},
+        {2040, 6, 4, 12, 0, 0, 2225016000},
+        {1900, 0, 1, 0, 0, 0, -2208988800},
+        {9999, 11, 31, 23, 59, 59, 253402300799},
+        {1, 0, 1, 0, 0, 0, -62135596800},
+        {0, 0, 1, 0, 0, 0, -62167219200},    // a leap year, 366 days before year 1
+        {-999, 0, 1, 0, 0, 0, -93692592000},  // the smallest year the Year field holds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.year << "-" << c.month + 1 << "-" << c.day << " " << c.hour << ":"
@@ -100,11 +109,16 @@ TEST(CalendarSeconds, FieldsOutsideTheirRangesCarryOver) {
     }
 }
 
-// Instants are signed 32-bit counts; a moment beyond them wraps.
-TEST(CalendarSeconds, WrapsBeyondThe32BitRange) {
-    EXPECT_EQ(CalendarSeconds(2038, 0, 19, 3, 14, 8), INT32_MIN);
-    EXPECT_EQ(CalendarSeconds(1969, 11, 31, 23, 59, 59), -1);
-    EXPECT_EQ(CalendarSeconds(1901, 11, 13, 20, 45, 52), INT32_MIN);
+// The widest fields a record can give (two-digit days, hours, minutes and seconds of either
+// sign, a four-character year) stay exact, agreeing with the C library's 64-bit reading.
+TEST(CalendarSeconds, ExactForEveryFieldARecordCanHold) {
+    const int years[] = {-999, 0, 1, 1900, 1901, 2038, 2040, 9999};
+    const int fields[] = {-9, 0, 99};
+    for (int year : years)
+        for (int f : fields) {
+            SCOPED_TRACE(testing::Message() << year << " with fields " << f);
+            EXPECT_EQ(CalendarSeconds(year, 11, f, f, f, f), Timegm(year, 11, f, f, f, f));
+        }
 }
 
 TEST(DstTransitionInstant, ExamplesOf2006) {

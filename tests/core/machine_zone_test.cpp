@@ -108,6 +108,34 @@ TEST_P(MachineZoneRead, DescribesTheZoneAndGivesItsCode) {
     EXPECT_EQ(MachineStandardZoneCode(), c.standardCode);
 }
 
+// Julian-day rules put this year's transitions on fixed dates: 25 March (25 + 7 passes
+// March's 31 days: the last such weekday) and 24 October (24 + 7 is exactly 31: the fourth).
+TEST_F(MachineZoneTest, TransitionDaysNearTheMonthsEndReadAsTheirWeek) {
+    ASSERT_TRUE(UseZone("XST3XDT,J84/2,J297/2"));
+    const MachineZone zone = ReadMachineZone();
+    ASSERT_EQ(zone.Kind, MachineZoneWithDaylight);
+    const time_t now = std::time(nullptr);
+    struct tm today;
+    gmtime_r(&now, &today);
+    struct {
+        const ZoneTransitionDate& date;
+        int month, day, week;
+    } cases[] = {{zone.DaylightDate, 3, 25, 5}, {zone.StandardDate, 10, 24, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.day << "/" << c.month);
+        struct tm fields = {};
+        fields.tm_year = today.tm_year;
+        fields.tm_mon = c.month - 1;
+        fields.tm_mday = c.day;
+        const time_t t = timegm(&fields);
+        gmtime_r(&t, &fields);
+        EXPECT_EQ(c.date.Month, c.month);
+        EXPECT_EQ(c.date.Week, c.week);
+        EXPECT_EQ(c.date.DayOfWeek, fields.tm_wday);
+        EXPECT_EQ(c.date.Hour, 2);
+    }
+}
+
 // A local-zone event at noon of every day of a year agrees with the C library's own reading
 // of that local time in the process's zone.
 void ExpectNoonsAgreeWithTheCLibrary(int year) {

@@ -1,5 +1,6 @@
 // Tests of the zone table, rule packing, the machine's zone code, zone-text lookup and month names.
 #include "zone.h"
+#include "instant.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
@@ -180,6 +181,8 @@ TEST(ZoneCodeFromDescription, PacksBiasAndBothRules) {
         {"absolute dates read as the rules they fall on", WithDaylight(300, {2006, 4, 0, 2, 2}, {2006, 10, 3, 29, 2}),
          0x2a85480au},
         {"an absolute 13 hours east", WithDaylight(-780, {2026, 10, 0, 4, 2}, {2026, 4, 0, 5, 3}), 0x9901740au},
+        {"the 24th of a 31-day month is in its fourth week, the 25th in its last",
+         WithDaylight(-600, {2026, 10, 0, 24, 2}, {2026, 3, 0, 25, 3}), 0xb0dd75a2u},
         {"no daylight time", {MachineZoneNoDaylight, 300, {}, {}}, ZoneUnavailable},
         {"unreadable", {MachineZoneUnreadable, 0, {}, {}}, ZoneUnavailable},
     };
@@ -192,6 +195,25 @@ TEST(ZoneCodeFromDescription, PacksBiasAndBothRules) {
         EXPECT_EQ(ZoneCodeFromDescription(WithDaylight(300, Yearly(4, 0, 1, hour), Yearly(10, 0, 5, hour))),
                   0x2a850808u);
     }
+}
+
+// Every absolute date of a common and of a leap year, read as a yearly rule, names that
+// very date again in its own year: the week boundaries hold in months of every length.
+TEST(ZoneCodeFromDescription, EachAbsoluteDateReadsBackAsItself) {
+    for (int year : {2026, 2024})
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 1; day <= 31; ++day) {
+                const int64_t date = CalendarSeconds(year, month - 1, day, 2, 0, 0);
+                if (CalendarSeconds(year, month, 1, 0, 0, 0) <= date) break;  // past the month's end
+                const ZoneCode code =
+                    ZoneCodeFromDescription(WithDaylight(0, {year, month, 0, day, 2}, Yearly(1, 0, 1, 0)));
+                const TransitionRule rule = UnpackRule(StartRuleBits(code));
+                if (DstTransitionInstant(rule, year) != date) {
+                    ADD_FAILURE() << year << "-" << month << "-" << day << " reads as week " << rule.Week
+                                  << " of weekday " << rule.Weekday;
+                    return;
+                }
+            }
 }
 
 // The machine's zone as a test describes it, with a count of reads.

@@ -1,16 +1,9 @@
-// The event instant: calendar arithmetic, daylight-saving transitions, selection and stepping.
+// The event instant from the record's texts, then selection and stepping.
 #pragma once
 #include <cstdint>
+#include "calendar.h"
 #include "event_list.h"
 #include "zone.h"
-
-// Seconds from 1970-01-01 00:00:00 to the given fields, all read in one zone. Month counts
-// from 0; out-of-range fields carry over (day 0 is the last day of the month before). Exact
-// for any 32-bit fields: even year 2^31 is some 6.8e16 seconds, far inside 64 bits.
-int64_t CalendarSeconds(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second);
-
-// The CalendarSeconds of a rule's moment in a year, in the zone's own local time.
-int64_t DstTransitionInstant(const TransitionRule& rule, int64_t year);
 
 // The event's instant in seconds since 1970-01-01 00:00:00 UTC, exact for every year the
 // Year field can hold (-999 to 9999).

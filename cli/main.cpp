@@ -4,6 +4,7 @@
 #include "face.h"
 #include "instant.h"
 #include "platform.h"
+#include "selection.h"
 #include "settings_keys.h"
 #include "settings_path.h"
 #include <chrono>
@@ -41,13 +42,6 @@ static bool ChooseFile(const CliOptions& options) {
         return false;
     }
     return true;
-}
-
-// The event the window would select at start: the saved index, or 0 when it names none.
-static int32_t StartEvent() {
-    const int32_t saved = SettingsUsable ? SavedEventIndex : 0;
-    if (saved < 0 || saved >= EventCapacity || EventList[saved].Name[0] == '\0') return 0;
-    return saved;
 }
 
 static void PrintList() {
@@ -104,7 +98,7 @@ int main(int argc, char** argv) {
     }
     ReadSeparators();
     SettingsUsable = LoadSettings();
-    int32_t event = StartEvent();
+    int32_t event = StartEventIndex(SettingsUsable, SavedEventIndex);
     if (options.HasEvent) {
         if (options.Event < 0 || options.Event > LastEventIndex(EventList))
             return UsageError("no event " + std::to_string(options.Event) + " (the list holds " +

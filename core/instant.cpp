@@ -1,12 +1,7 @@
-// The event instant from the record's texts, then selection and stepping.
+// The event instant: an event record's texts read as one moment in its zone.
 #include "instant.h"
 #include "text.h"
-#include <cstdio>
 #include <cstring>
-
-int64_t TargetInstant = 0;
-char DisplayName[NameWidth] = "";
-SelectionHandOffs SelectionLinks = {nullptr, nullptr, nullptr};
 
 // Hour as AmPm reads it: "am" 12 is midnight, "pm" 1-11 are afternoon hours.
 static int ClockHour(int hour, const char* ampm) {
@@ -21,31 +16,4 @@ int64_t EventInstant(const EventRecord& event) {
     const int64_t local = CalendarSeconds(year, MonthIndex(event.Month), LeadingNumber(event.Day), hour,
                                           LeadingNumber(event.Min), LeadingNumber(event.Sec));
     return LocalTimeToUtc(event.TZ, year, local);
-}
-
-void SelectEvent(int32_t index) {
-    if (index < 0 || index >= EventCapacity) index = 0;  // never read outside the list
-    CurrentEvent = index;
-    TargetInstant = EventInstant(EventList[index]);
-    MakeDisplayName(EventList[index].Name, DisplayName);
-    if (SelectionLinks.SaveCurrentEvent) SelectionLinks.SaveCurrentEvent(CurrentEvent);
-    if (SelectionLinks.SetTitle) {
-        char title[TitleWidth];
-        std::snprintf(title, sizeof title, "%s %s", DisplayName, "Tavrin");
-        SelectionLinks.SetTitle(title);
-    }
-}
-
-static void RepaintWhole() {
-    if (SelectionLinks.RepaintWhole) SelectionLinks.RepaintWhole();
-}
-
-void SelectPreviousEvent() {
-    SelectEvent(CurrentEvent == 0 ? LastEventIndex(EventList) : CurrentEvent - 1);
-    RepaintWhole();
-}
-
-void SelectNextEvent() {
-    SelectEvent(CurrentEvent >= LastEventIndex(EventList) ? 0 : CurrentEvent + 1);
-    RepaintWhole();
 }

@@ -2,7 +2,7 @@
 #include "clock_face.h"
 #include "face.h"
 #include "gdi_objects.h"
-#include "instant.h"
+#include "selection.h"
 #include "settings_keys.h"
 #include "tick.h"
 #include <cstring>

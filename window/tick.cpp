@@ -3,7 +3,7 @@
 #include "clock_face.h"
 #include "clock_state.h"
 #include "face.h"
-#include "instant.h"
+#include "selection.h"
 #include "settings_keys.h"
 #include <climits>
 

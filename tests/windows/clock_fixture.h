@@ -17,7 +17,7 @@
 #include "event_list.h"
 #include "face.h"
 #include "gdi_objects.h"
-#include "instant.h"
+#include "selection.h"
 #include "menu_commands.h"
 #include "pointer.h"
 #include "profile.h"

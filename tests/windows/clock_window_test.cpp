@@ -402,10 +402,11 @@ TEST_F(ClockWindowTest, APositionOnNoMonitorIsBroughtOntoTheNearestOne) {
     EXPECT_EQ(Value("Choice", "Pos"), std::to_string(r.left) + ", " + std::to_string(r.top));
 }
 
-// One event at the given date, 00:00:00 UTC.
-std::string EventOn(const char* month, const char* day, const char* year) {
-    return std::string("[Event0]\r\nName=E0\r\nMonth=") + month + "\r\nDay=" + day + "\r\nYear=" + year +
-           "\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Mon\r\n";
+// An event at the given date, 00:00:00 UTC, in slot `slot`.
+std::string EventOn(const char* month, const char* day, const char* year, const std::string& name = "E0",
+                    int slot = 0) {
+    return "[Event" + std::to_string(slot) + "]\r\nName=" + name + "\r\nMonth=" + month + "\r\nDay=" + day +
+           "\r\nYear=" + year + "\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Mon\r\n";
 }
 
 // With the event at 0, the seconds either side of 2^31 and of -2^31 are one second apart,
@@ -458,6 +459,16 @@ TEST_F(ClockWindowTest, ASevenDigitDayCountIsLaidOutWhole) {
     RECT client;
     GetClientRect(Clock, &client);
     EXPECT_GE(client.right, extent.cx);
+}
+
+// The window formats its own title: the whole 50-character display name, or none at all.
+TEST_F(ClockWindowTest, TheTitleIsTheDisplayNameAndTheProgramsName) {
+    const std::string fifty(50, 'n');
+    WriteSettings(EventOn("Jan", "01", "2000", fifty) + EventOn("Jan", "01", "2000", "|only a note", 1));
+    Start();
+    EXPECT_EQ(Title(), fifty + " Tavrin");
+    SendMessageA(Clock, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(Title(), " Tavrin");
 }
 
 }  // namespace

@@ -9,10 +9,12 @@ int64_t (*ClockSource)() = ReadUtcClock;
 
 int64_t CurrentInstant() { return ClockSource(); }
 
+int64_t InstantDistance(int64_t now, int64_t target) {
+    return static_cast<int64_t>(static_cast<uint64_t>(now) - static_cast<uint64_t>(target));
+}
+
 ElapsedTime ComputeElapsedTime(int64_t now, int64_t target) {
-    // Subtracted in unsigned arithmetic, so that a distance past the 64-bit range wraps
-    // instead of overflowing; real instants lie some 2^38 seconds from 0 at most.
-    const int64_t diff = static_cast<int64_t>(static_cast<uint64_t>(now) - static_cast<uint64_t>(target));
+    const int64_t diff = InstantDistance(now, target);
     ElapsedTime e;
     e.Negative = diff < 0;
     // The absolute value in unsigned arithmetic, so that -2^63 has one too.

@@ -6,6 +6,10 @@
 extern int64_t (*ClockSource)();
 int64_t CurrentInstant();
 
+// now - target, subtracted in unsigned arithmetic so that a distance past the 64-bit range
+// wraps instead of overflowing; real instants lie within some 2^38 seconds of 0.
+int64_t InstantDistance(int64_t now, int64_t target);
+
 struct ElapsedTime {
     bool Negative;  // the current instant lies before the target
     int64_t Days;   // of the distance's absolute value, as are the three below
@@ -18,11 +22,11 @@ struct ElapsedTime {
 // reading in those years; the buffers are sized for the whole range all the same.
 constexpr int MaxDayDigits = 15;
 // Blank, 50-character display name, " -", the days, the date separator: 69 characters.
-constexpr int ClockPrefixLength = 1 + 50 + 2 + MaxDayDigits + 1;
+constexpr int MaxPrefixLength = 1 + 50 + 2 + MaxDayDigits + 1;
 // "hh:mm:ss" and two blanks, then the terminator.
 constexpr int TimePartWidth = 2 + 1 + 2 + 1 + 2 + 2 + 1;
 // The longest face is the longest prefix and the time part, 79 characters, and a terminator.
-constexpr int ClockFaceWidth = ClockPrefixLength + TimePartWidth;
+constexpr int ClockFaceWidth = MaxPrefixLength + TimePartWidth;
 
 struct ClockFace {
     char Text[ClockFaceWidth];

@@ -46,6 +46,8 @@ static void KeepOnAMonitor() {
 // The samples measure the prefix, the digits, the separators and one trailing blank (two
 // with an italic font, whose last glyph leans past its cell): the time part less its last
 // blank. Counted from the part itself, an empty separator never measures past the text.
+// Each sample starts with the face's real prefix, so the window covers its day count
+// whatever its digits; a face's width holds the longest prefix and a time part.
 static void MakeLayout(HWND hwnd, HDC hdc, const ClockFace& face) {
     LayoutTextLength = face.PrefixLength;
     LayoutDays = face.Days;

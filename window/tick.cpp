@@ -28,7 +28,7 @@ int StartTickTimer(HWND hwnd, UINT milliseconds) {
 void StopTickTimer(HWND hwnd) { KillTimer(hwnd, TickTimerId); }
 
 // The minute of the distance to the target, truncated toward zero.
-static int64_t DistanceMinute(int64_t instant) { return (instant - TargetInstant) / 60; }
+static int64_t DistanceMinute(int64_t instant) { return InstantDistance(instant, TargetInstant) / 60; }
 
 LRESULT OnTick(HWND hwnd) {
     StopTickTimer(hwnd);

@@ -18,7 +18,7 @@ WNDPROC ClockProc = nullptr;
 long Timers = 0, Paints = 0, NewSeconds = 0;
 long TimersThisSecond = 0, MostTimersInASecond = 0;  // counted from the first new second on
 double RepaintedPixels = 0;
-int32_t PaintedInstant = 0;
+int64_t PaintedInstant = 0;
 std::vector<double> Lateness;  // milliseconds after the second turned, for each new face
 
 // Milliseconds into the current UTC second.

@@ -4,6 +4,7 @@
 #include "face.h"
 #include "instant.h"
 #include "platform.h"
+#include "selection.h"
 #include "settings_keys.h"
 #include "settings_path.h"
 #include <chrono>
@@ -43,19 +44,12 @@ static bool ChooseFile(const CliOptions& options) {
     return true;
 }
 
-// The event the window would select at start: the saved index, or 0 when it names none.
-static int32_t StartEvent() {
-    const int32_t saved = SettingsUsable ? SavedEventIndex : 0;
-    if (saved < 0 || saved >= EventCapacity || EventList[saved].Name[0] == '\0') return 0;
-    return saved;
-}
-
 static void PrintList() {
     for (int i = 0; i <= LastEventIndex(EventList); ++i)
-        std::printf("%d\t%ld\t%s\n", i, static_cast<long>(EventInstant(EventList[i])), EventList[i].Name);
+        std::printf("%d\t%lld\t%s\n", i, static_cast<long long>(EventInstant(EventList[i])), EventList[i].Name);
 }
 
-static ClockFace FaceAt(int32_t now) {
+static ClockFace FaceAt(int64_t now) {
     return ComposeClockFace(now, TargetInstant, DisplayName, DateSeparator, TimeSeparator);
 }
 
@@ -64,11 +58,11 @@ static void Watch() {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     const bool terminal = isatty(fileno(stdout)) != 0;
-    int32_t shown = CurrentInstant();
+    int64_t shown = CurrentInstant();
     size_t lastLength = 0;
     bool first = true;
     while (!Interrupted) {
-        const int32_t now = CurrentInstant();
+        const int64_t now = CurrentInstant();
         if (first || now != shown) {
             const ClockFace face = FaceAt(now);
             const size_t length = std::strlen(face.Text);
@@ -104,7 +98,7 @@ int main(int argc, char** argv) {
     }
     ReadSeparators();
     SettingsUsable = LoadSettings();
-    int32_t event = StartEvent();
+    int32_t event = StartEventIndex(SettingsUsable, SavedEventIndex);
     if (options.HasEvent) {
         if (options.Event < 0 || options.Event > LastEventIndex(EventList))
             return UsageError("no event " + std::to_string(options.Event) + " (the list holds " +

@@ -7,7 +7,6 @@ const EventRecord DefaultEvent = {"Y2k | last year of the millenium", "Jan", "01
                                   "(GMT-05:00) Eas"};
 
 EventRecord* EventList = nullptr;
-int32_t CurrentEvent = 0;
 
 static void* ZeroFilled(unsigned long bytes) { return std::calloc(1, bytes); }
 void* (*EventBlockAllocator)(unsigned long bytes) = ZeroFilled;

@@ -23,9 +23,8 @@ constexpr int EventListBytes = EventCapacity * static_cast<int>(sizeof(EventReco
 
 extern const EventRecord DefaultEvent;
 
-// The process-wide list (null until CreateEventList) and the selected index.
+// The process-wide list (null until CreateEventList); selection.h holds the selected index.
 extern EventRecord* EventList;
-extern int32_t CurrentEvent;
 
 // Obtains one zero-filled block of EventCapacity records; null when no memory is left.
 // Tests may replace EventBlockAllocator to make allocation fail.

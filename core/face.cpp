@@ -5,18 +5,22 @@
 #include <cstdio>
 #include <cstring>
 
-int32_t (*ClockSource)() = ReadUtcClock;
+int64_t (*ClockSource)() = ReadUtcClock;
 
-int32_t CurrentInstant() { return ClockSource(); }
+int64_t CurrentInstant() { return ClockSource(); }
 
-ElapsedTime ComputeElapsedTime(int32_t now, int32_t target) {
-    const int32_t diff = WrapSub(now, target);
+int64_t InstantDistance(int64_t now, int64_t target) {
+    return static_cast<int64_t>(static_cast<uint64_t>(now) - static_cast<uint64_t>(target));
+}
+
+ElapsedTime ComputeElapsedTime(int64_t now, int64_t target) {
+    const int64_t diff = InstantDistance(now, target);
     ElapsedTime e;
     e.Negative = diff < 0;
-    // The absolute value in unsigned arithmetic, so that -2^31 has one too.
-    const uint32_t a = e.Negative ? 0u - static_cast<uint32_t>(diff) : static_cast<uint32_t>(diff);
-    e.Days = static_cast<int32_t>(a / 86400u);
-    const uint32_t r = a % 86400u;
+    // The absolute value in unsigned arithmetic, so that -2^63 has one too.
+    const uint64_t a = e.Negative ? 0u - static_cast<uint64_t>(diff) : static_cast<uint64_t>(diff);
+    e.Days = static_cast<int64_t>(a / 86400u);
+    const uint32_t r = static_cast<uint32_t>(a % 86400u);
     e.Hours = static_cast<int32_t>(r / 3600u);
     e.Minutes = static_cast<int32_t>(r % 3600u / 60u);
     e.Seconds = static_cast<int32_t>(r % 60u);
@@ -25,8 +29,8 @@ ElapsedTime ComputeElapsedTime(int32_t now, int32_t target) {
 
 int FormatClockPrefix(const ElapsedTime& e, const char* displayName, const char* dateSeparator, char* out,
                       int outSize) {
-    int n = std::snprintf(out, static_cast<size_t>(outSize), " %s%s%d%s", displayName, e.Negative ? " -" : " ",
-                          static_cast<int>(e.Days), dateSeparator);
+    int n = std::snprintf(out, static_cast<size_t>(outSize), " %s%s%lld%s", displayName, e.Negative ? " -" : " ",
+                          static_cast<long long>(e.Days), dateSeparator);
     if (n < 0) n = 0;
     return n < outSize ? n : outSize - 1;
 }
@@ -40,7 +44,7 @@ void FormatTimePart(int hours, int minutes, int seconds, const char* timeSeparat
                   TwoDigits(seconds));
 }
 
-ClockFace ComposeClockFace(int32_t now, int32_t target, const char* displayName, const char* dateSeparator,
+ClockFace ComposeClockFace(int64_t now, int64_t target, const char* displayName, const char* dateSeparator,
                            const char* timeSeparator) {
     ClockFace face;
     const ElapsedTime e = ComputeElapsedTime(now, target);

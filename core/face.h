@@ -3,30 +3,42 @@
 #include <cstdint>
 
 // The system's UTC clock in whole seconds; tests may replace ClockSource to choose the time.
-extern int32_t (*ClockSource)();
-int32_t CurrentInstant();
+extern int64_t (*ClockSource)();
+int64_t CurrentInstant();
+
+// now - target, subtracted in unsigned arithmetic so that a distance past the 64-bit range
+// wraps instead of overflowing; real instants lie within some 2^38 seconds of 0.
+int64_t InstantDistance(int64_t now, int64_t target);
 
 struct ElapsedTime {
     bool Negative;  // the current instant lies before the target
-    int32_t Days, Hours, Minutes, Seconds;  // of the distance's absolute value
+    int64_t Days;   // of the distance's absolute value, as are the three below
+    int32_t Hours, Minutes, Seconds;
 };
 
-// The longest face is 69 characters: blank, 50-character name, " -", 5 digits, separator,
-// 8 characters of time, 2 blanks; the buffers leave room for that and the terminator.
-constexpr int ClockFaceWidth = 1 + 50 + 2 + 5 + 1 + 8 + 2 + 1;
+// The distance between two instants wraps like 64-bit instants do, so its absolute value is
+// at most 2^63 seconds: 2^63 / 86400 = 106751991167300 days, 15 digits. Every event the
+// settings file can name (years -999 to 9999) lies within 7 digits of days of any clock
+// reading in those years; the buffers are sized for the whole range all the same.
+constexpr int MaxDayDigits = 15;
+// Blank, 50-character display name, " -", the days, the date separator: 69 characters.
+constexpr int MaxPrefixLength = 1 + 50 + 2 + MaxDayDigits + 1;
+// "hh:mm:ss" and two blanks, then the terminator.
 constexpr int TimePartWidth = 2 + 1 + 2 + 1 + 2 + 2 + 1;
+// The longest face is the longest prefix and the time part, 79 characters, and a terminator.
+constexpr int ClockFaceWidth = MaxPrefixLength + TimePartWidth;
 
 struct ClockFace {
     char Text[ClockFaceWidth];
     int PrefixLength;  // characters of the ClockPrefix at the start of Text
-    int32_t Days;
+    int64_t Days;
 };
 
-ElapsedTime ComputeElapsedTime(int32_t now, int32_t target);
+ElapsedTime ComputeElapsedTime(int64_t now, int64_t target);
 // " %s%s%d%s" of display name, sign text, days and date separator; gives its length.
 int FormatClockPrefix(const ElapsedTime& e, const char* displayName, const char* dateSeparator, char* out,
                       int outSize);
 // "%02d%s%02d%s%02d  " of hours, minutes and seconds 0-99 and the time separator.
 void FormatTimePart(int hours, int minutes, int seconds, const char* timeSeparator, char out[TimePartWidth]);
-ClockFace ComposeClockFace(int32_t now, int32_t target, const char* displayName, const char* dateSeparator,
+ClockFace ComposeClockFace(int64_t now, int64_t target, const char* displayName, const char* dateSeparator,
                            const char* timeSeparator);

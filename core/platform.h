@@ -32,8 +32,8 @@ struct MachineZone {
 // setting, with the rules taken from the zone's two transitions of the current year.
 MachineZone ReadMachineZone();
 
-// The system's UTC clock in whole seconds since 1970-01-01 00:00:00 UTC, wrapped to 32 bits.
-int32_t ReadUtcClock();
+// The system's UTC clock in whole seconds since 1970-01-01 00:00:00 UTC.
+int64_t ReadUtcClock();
 
 // The user's date and time separators: at most one character each, written into 2-byte
 // buffers. Win32: GetProfileStringA of section Intl (keys sDate, sTime; defaults "/" and

@@ -1,5 +1,6 @@
 // The platform seam on Linux and other POSIX systems.
 #include "platform.h"
+#include "calendar.h"
 #include <cctype>
 #include <cerrno>
 #include <clocale>
@@ -45,12 +46,6 @@ time_t FindChange(time_t lo, time_t hi) {
     return hi;
 }
 
-int DaysInMonth(int year, int month1) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month1 == 2 && leap ? 29 : days[month1 - 1];
-}
-
 // The transition instant t seen on a wall clock that runs at `offset` seconds east of UTC,
 // as a yearly rule: a day within the month's last seven days counts as "the last".
 ZoneTransitionDate RuleDate(time_t t, long offset) {
@@ -58,8 +53,7 @@ ZoneTransitionDate RuleDate(time_t t, long offset) {
     struct tm tm;
     gmtime_r(&wall, &tm);
     const int month1 = tm.tm_mon + 1;
-    const int week = tm.tm_mday + 7 > DaysInMonth(tm.tm_year + 1900, month1) ? 5 : (tm.tm_mday - 1) / 7 + 1;
-    return {0, month1, tm.tm_wday, week, tm.tm_hour};
+    return {0, month1, tm.tm_wday, WeekOfMonth(tm.tm_year + 1900, month1, tm.tm_mday), tm.tm_hour};
 }
 
 }  // namespace
@@ -115,10 +109,10 @@ MachineZone ReadMachineZone() {
     return zone;
 }
 
-int32_t ReadUtcClock() {
+int64_t ReadUtcClock() {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec)));
+    return static_cast<int64_t>(ts.tv_sec);
 }
 
 // The first ASCII punctuation character of a strftime format outside its % conversions.

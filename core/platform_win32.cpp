@@ -29,12 +29,11 @@ MachineZone ReadMachineZone() {
 }
 
 // The UTC clock itself, so that the repeated hour of a daylight-time end is never ambiguous.
-int32_t ReadUtcClock() {
+int64_t ReadUtcClock() {
     FILETIME ft;
     GetSystemTimeAsFileTime(&ft);
     const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    const int64_t seconds = static_cast<int64_t>(ticks / 10000000u) - 11644473600LL;
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(seconds)));
+    return static_cast<int64_t>(ticks / 10000000u) - 11644473600LL;  // 100 ns ticks from 1601
 }
 
 void ReadSystemSeparators(char date[2], char time[2]) {

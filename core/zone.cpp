@@ -1,5 +1,6 @@
 // The zone table, zone codes and their rules, the machine's zone code, and the month names.
 #include "zone.h"
+#include "calendar.h"
 #include <cstring>
 
 const ZoneEntry ZoneTable[ZoneCount + 1] = {
@@ -101,20 +102,6 @@ static int HalfHoursOf(int32_t biasMinutes) {
     return bias > 31 ? 31 : bias;
 }
 
-static bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-static int DaysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : days[(month - 1) % 12];
-}
-
-// Weekday of a Gregorian date, 0 = Sunday (Sakamoto's method).
-static int WeekdayOf(int year, int month, int day) {
-    static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    if (month < 3) year -= 1;
-    return ((year + year / 4 - year / 100 + year / 400 + offsets[(month - 1) % 12] + day) % 7 + 7) % 7;
-}
-
 // A yearly rule names its week directly. An absolute date (a nonzero year, the day of the
 // month where the week would be) is read as the yearly rule it falls on: its weekday, and
 // its week of the month, a day in the month's last seven counting as "the last".
@@ -122,9 +109,23 @@ static uint32_t RuleFromDate(const ZoneTransitionDate& d) {
     TransitionRule r{d.Month, d.Week, d.DayOfWeek, HourCodeOf(d.Hour)};
     if (d.Year != 0 && d.Month >= 1 && d.Month <= 12 && d.Week >= 1 && d.Week <= 31) {
         r.Weekday = WeekdayOf(d.Year, d.Month, d.Week);
-        r.Week = d.Week + 7 > DaysInMonth(d.Year, d.Month) ? 5 : (d.Week - 1) / 7 + 1;
+        r.Week = WeekOfMonth(d.Year, d.Month, d.Week);
     }
     return PackRule(r);
+}
+
+int64_t DstTransitionInstant(const TransitionRule& rule, int64_t year) {
+    const int64_t day = NthWeekdayOfMonth(year, rule.Month, rule.Weekday, rule.Week);
+    return CalendarSeconds(year, rule.Month - 1, day, HourOfHourCode(rule.HourCode), 0, 0);
+}
+
+// Adding an hour to the start makes the wall-clock hour that it skips count as standard
+// time; the hour before the end, which the wall clock shows twice, counts as daylight time.
+bool DaylightTimeAt(ZoneCode code, int64_t year, int64_t local) {
+    if ((code & ZoneRuleBits) == 0) return false;
+    const int64_t s = DstTransitionInstant(UnpackRule(StartRuleBits(code)), year) + 3600;
+    const int64_t e = DstTransitionInstant(UnpackRule(EndRuleBits(code)), year);
+    return (s <= local && local < e) || (local < e && e < s) || (e < s && s <= local);
 }
 
 ZoneCode ZoneCodeFromDescription(const MachineZone& zone) {
@@ -150,6 +151,12 @@ ZoneCode ZoneCodeForText(const char* text) {
     int i = 0;
     while (ZoneTable[i].Label[0] != '\0' && !AgreesIn14(ZoneTable[i].Label, text)) ++i;
     return ZoneTable[i].Code;
+}
+
+int64_t LocalTimeToUtc(const char* zoneText, int64_t year, int64_t local) {
+    ZoneCode code = ZoneCodeForText(zoneText);
+    if (code == ZoneUnavailable) code = MachineStandardZoneCode();
+    return local + int64_t{ZoneBias(code)} * 1800 - (DaylightTimeAt(code, year, local) ? 3600 : 0);
 }
 
 int MonthIndex(const char* month) {

@@ -34,6 +34,14 @@ ZoneCode PackZoneCode(int bias, uint32_t endRule, uint32_t startRule);
 int HourCodeOf(int hour);        // 0-5 stay, 6-16 give 0, 17-21 give 1-5, 22 gives 6, 23 gives 7
 int HourOfHourCode(int hourCode); // 0-5, then 22 and 23
 
+// The CalendarSeconds of a rule's moment in a year, in the zone's own local time.
+int64_t DstTransitionInstant(const TransitionRule& rule, int64_t year);
+
+// Whether daylight time is in force at `local`, the CalendarSeconds of a wall-clock time
+// whose fields name `year`. Both transitions are taken in that year: from the start to the
+// end when the start comes first (north), before the end and from the start (south).
+bool DaylightTimeAt(ZoneCode code, int64_t year, int64_t local);
+
 // Converts a machine zone description into a code; ZoneUnavailable unless it has yearly rules.
 ZoneCode ZoneCodeFromDescription(const MachineZone& zone);
 
@@ -49,6 +57,11 @@ ZoneCode MachineStandardZoneCode();
 // A TZ text's code: "Local (GMT..." is the machine's zone, else the first table label that
 // agrees in 14 characters, else 0 (UTC).
 ZoneCode ZoneCodeForText(const char* text);
+
+// The UTC instant of a wall-clock time (`local`, as DaylightTimeAt reads it) in the zone
+// that a TZ text names. A machine zone without yearly rules (or that cannot be read) gives
+// its standard offset without daylight time, else UTC.
+int64_t LocalTimeToUtc(const char* zoneText, int64_t year, int64_t local);
 
 // The position 0-11 of a month name (exact, case-sensitive); any other text gives 0, January.
 int MonthIndex(const char* month);

@@ -2,7 +2,7 @@
 #include "events_dialog.h"
 #include "clock_face.h"
 #include "clock_state.h"
-#include "instant.h"
+#include "selection.h"
 #include "settings_keys.h"
 #include "text.h"
 #include "zone.h"

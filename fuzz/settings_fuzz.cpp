@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes as the settings file through the loads, every event's selection and edits.
 #include "event_list.h"
-#include "instant.h"
+#include "selection.h"
 #include "profile.h"
 #include "settings_keys.h"
 #include "settings_path.h"

@@ -1,7 +1,7 @@
 // The settings keys: the preference values, their load at start and every save operation.
 #include "settings_keys.h"
 #include "event_list.h"
-#include "instant.h"
+#include "selection.h"
 #include "platform.h"
 #include "profile.h"
 #include "settings_path.h"
@@ -281,4 +281,4 @@ void SaveCurrentEvent(int32_t index) {
     WriteChoice("Event", text);
 }
 
-void AttachSettingsToSelection() { SelectionLinks.SaveCurrentEvent = SaveCurrentEvent; }
+void AttachSettingsToSelection() { AttachSelectionSave(SaveCurrentEvent); }

@@ -2,13 +2,13 @@
 #include "clock_face.h"
 #include "face.h"
 #include "gdi_objects.h"
-#include "instant.h"
+#include "selection.h"
 #include "settings_keys.h"
 #include "tick.h"
 #include <cstring>
 
 int32_t LayoutTextLength = 0;
-int32_t LayoutDays = 0;
+int64_t LayoutDays = 0;
 SIZE WindowSize = {0, 0};
 RECT SecondsRect = {0, 0, 0, 0};
 bool SecondsRectStale = false;
@@ -46,6 +46,8 @@ static void KeepOnAMonitor() {
 // The samples measure the prefix, the digits, the separators and one trailing blank (two
 // with an italic font, whose last glyph leans past its cell): the time part less its last
 // blank. Counted from the part itself, an empty separator never measures past the text.
+// Each sample starts with the face's real prefix, so the window covers its day count
+// whatever its digits; a face's width holds the longest prefix and a time part.
 static void MakeLayout(HWND hwnd, HDC hdc, const ClockFace& face) {
     LayoutTextLength = face.PrefixLength;
     LayoutDays = face.Days;

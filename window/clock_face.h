@@ -4,7 +4,7 @@
 #include <cstdint>
 
 extern int32_t LayoutTextLength;  // ClockPrefix length at the last layout; 0 forces a new one
-extern int32_t LayoutDays;        // day count at the last layout
+extern int64_t LayoutDays;        // day count at the last layout
 extern SIZE WindowSize;           // outer size of the last layout, frame allowance included
 extern RECT SecondsRect;          // client area a tick repaints when only the seconds change
 extern bool SecondsRectStale;     // measure SecondsRect again at the next paint

@@ -5,15 +5,23 @@
 #include "event_list.h"
 #include "face.h"
 #include "gdi_objects.h"
-#include "instant.h"
+#include "selection.h"
 #include "menu_commands.h"
 #include "pointer.h"
 #include "settings_keys.h"
 #include "settings_path.h"
 #include "tick.h"
+#include <cstdio>
+
+// The title: the selected event's DisplayName, a blank and the program's name.
+constexpr int TitleWidth = NameWidth + 7;  // 50 characters of name, " Tavrin", terminator
 
 // Selection hands off to the window: the title and a repaint with erasing.
-static void SetClockTitle(const char* title) { SetWindowTextA(ClockWindow, title); }
+static void ShowSelectionInTitle() {
+    char title[TitleWidth];
+    std::snprintf(title, sizeof title, "%s %s", DisplayName, ProgramName);
+    SetWindowTextA(ClockWindow, title);
+}
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
 static void ApplyColorsToWindow(uint32_t backColor, uint32_t charColor) {
@@ -30,7 +38,7 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* create) {
     if (!EventList) return 0;
     ResetClockFace();
     ResetPointer();
-    SelectionLinks = {nullptr, SetClockTitle, RepaintClock};
+    AttachSelectionWindow({ShowSelectionInTitle, RepaintClock});
     AttachSettingsToSelection();
     ApplyLoadedColors = ApplyColorsToWindow;
     LoadFont();
@@ -41,12 +49,8 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* create) {
     if (!SettingsUsable) {
         TellUser(hwnd, "Unable to read or create Initialization file.\r\n\nYour preferences will not be saved for future use.",
                  MB_ICONWARNING);
-        CurrentEvent = 0;
-    } else {
-        CurrentEvent = SavedEventIndex;
     }
-    if (CurrentEvent < 0 || CurrentEvent >= EventCapacity || EventList[CurrentEvent].Name[0] == '\0') CurrentEvent = 0;
-    SelectEvent(CurrentEvent);
+    SelectEvent(StartEventIndex(SettingsUsable, SavedEventIndex));
     LONG style = GetWindowLongA(hwnd, GWL_STYLE);
     style = NoborderFlag ? (style & ~WS_DLGFRAME) : (style | WS_DLGFRAME);
     SetWindowLongA(hwnd, GWL_STYLE, style);
@@ -62,7 +66,7 @@ static LRESULT OnDestroy(HWND hwnd) {
     DeleteClockFont();
     ReleaseEventBlock(EventList);
     EventList = nullptr;
-    SelectionLinks = {nullptr, nullptr, nullptr};
+    AttachSelectionWindow({nullptr, nullptr});
     ApplyLoadedColors = nullptr;
     ClockWindow = nullptr;
     PostQuitMessage(0);

@@ -3,12 +3,11 @@
 #include "clock_face.h"
 #include "clock_state.h"
 #include "face.h"
-#include "instant.h"
+#include "selection.h"
 #include "settings_keys.h"
-#include "text.h"
 #include <climits>
 
-int32_t LastInstant = 0;
+int64_t LastInstant = 0;
 int32_t RepeatCountdown = 0;
 bool RepeatBackward = false;
 
@@ -29,11 +28,11 @@ int StartTickTimer(HWND hwnd, UINT milliseconds) {
 void StopTickTimer(HWND hwnd) { KillTimer(hwnd, TickTimerId); }
 
 // The minute of the distance to the target, truncated toward zero.
-static int32_t DistanceMinute(int32_t instant) { return WrapSub(instant, TargetInstant) / 60; }
+static int64_t DistanceMinute(int64_t instant) { return InstantDistance(instant, TargetInstant) / 60; }
 
 LRESULT OnTick(HWND hwnd) {
     StopTickTimer(hwnd);
-    const int32_t now = CurrentInstant();
+    const int64_t now = CurrentInstant();
     if (now == LastInstant) {
         StartTickTimer(hwnd, PollInterval);
         return 0;

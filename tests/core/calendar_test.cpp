@@ -1,5 +1,5 @@
-// Tests of the calendar arithmetic: every supported day, carried-over fields and transition days.
-#include "instant.h"
+// Tests of the calendar: every day of years 1 to 9999, weeks of a month, calendar seconds.
+#include "calendar.h"
 #include <gtest/gtest.h>
 #include <climits>
 #include <ctime>
@@ -25,17 +25,63 @@ int64_t Timegm(int year, int month0, int day, int hour = 0, int minute = 0, int 
     return static_cast<int64_t>(timegm(&tm));
 }
 
+// Every day from 0001-01-01 to 9999-12-31 against a count of its own: the day number one
+// more each day, the weekday cycling from a Monday, months as long as the leap rule says,
+// and each day the n-th (or last) of its weekday in its month.
+TEST(Calendar, EveryDayOfYears1To9999) {
+    const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int64_t expectedDays = -719162;  // 0001-01-01, 1969 years of 365.2425 days before 1970
+    int weekday = 1;                 // 0001-01-01 was a Monday
+    for (int year = 1; year <= 9999; ++year) {
+        const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+        ASSERT_EQ(IsLeapYear(year), leap) << year;
+        for (int month = 1; month <= 12; ++month) {
+            const int length = lengths[month - 1] + (month == 2 && leap);
+            ASSERT_EQ(DaysInMonth(year, month), length) << year << "-" << month;
+            int seen[7] = {};  // how often each weekday came so far this month
+            for (int day = 1; day <= length; ++day) {
+                const int nth = ++seen[weekday];
+                const int week = day + 7 > length ? 5 : nth;
+                if (DaysFromCivil(year, month, day) != expectedDays || WeekdayOfDays(expectedDays) != weekday ||
+                    WeekdayOf(year, month, day) != weekday || WeekOfMonth(year, month, day) != week ||
+                    NthWeekdayOfMonth(year, month, weekday, nth) != day ||
+                    NthWeekdayOfMonth(year, month, weekday, week) != day) {
+                    ADD_FAILURE() << year << "-" << month << "-" << day << ": day " << DaysFromCivil(year, month, day)
+                                  << ", weekday " << WeekdayOf(year, month, day) << ", week "
+                                  << WeekOfMonth(year, month, day);
+                    return;
+                }
+                ++expectedDays;
+                weekday = (weekday + 1) % 7;
+            }
+        }
+    }
+    EXPECT_EQ(expectedDays, DaysFromCivil(10000, 1, 1));
+    EXPECT_EQ(DaysFromCivil(1970, 1, 1), 0);
+}
+
+// A month or day outside its range carries into the next or the previous one.
+TEST(Calendar, MonthsAndDaysOutsideTheirRangesCarryOver) {
+    EXPECT_EQ(DaysFromCivil(2006, 13, 1), DaysFromCivil(2007, 1, 1));
+    EXPECT_EQ(DaysFromCivil(2006, 0, 1), DaysFromCivil(2005, 12, 1));
+    EXPECT_EQ(DaysFromCivil(2006, -11, 1), DaysFromCivil(2005, 1, 1));
+    EXPECT_EQ(DaysFromCivil(2006, 3, 0), DaysFromCivil(2006, 2, 28));
+    EXPECT_EQ(DaysFromCivil(2006, 2, 31), DaysFromCivil(2006, 3, 3));
+    EXPECT_EQ(DaysInMonth(2004, 14), 28);  // February 2005
+    EXPECT_EQ(DaysInMonth(2003, 14), 29);  // February 2004
+}
+
 TEST(CalendarSeconds, EveryDayFrom1970Through2037IsOneDayAfterTheLast) {
-    int32_t previous = CalendarSeconds(1969, 11, 31, 0, 0, 0);
+    int64_t previous = CalendarSeconds(1969, 11, 31, 0, 0, 0);
     int weekday = 3;  // 1969-12-31 was a Wednesday
     int days = 0;
     for (int year = 1970; year <= 2037; ++year)
         for (int month = 0; month < 12; ++month)
             for (int day = 1; day <= DaysIn(year, month); ++day) {
-                const int32_t t = CalendarSeconds(year, month, day, 0, 0, 0);
+                const int64_t t = CalendarSeconds(year, month, day, 0, 0, 0);
                 weekday = (weekday + 1) % 7;
                 ++days;
-                if (t != int64_t{previous} + 86400 || t != Timegm(year, month, day) ||
+                if (t != previous + 86400 || t != Timegm(year, month, day) ||
                     ((t / 86400) % 7 + 11) % 7 != weekday) {
                     ADD_FAILURE() << year << "-" << month + 1 << "-" << day << " gives " << t << " after "
                                   << previous;
@@ -50,7 +96,7 @@ TEST(CalendarSeconds, EveryDayFrom1970Through2037IsOneDayAfterTheLast) {
 TEST(CalendarSeconds, KnownMoments) {
     struct Case {
         int year, month, day, hour, minute, second;
-        int32_t expected;
+        int64_t expected;
     };
     const Case cases[] = {
         {1970, 0, 1, 0, 0, 0, 0},
@@ -61,6 +107,15 @@ TEST(CalendarSeconds, KnownMoments) {
         {2006, 2, 26, 1, 0, 0, 1143334800},
         {2037, 11, 31, 23, 59, 59, 2145916799},
         {2038, 0, 19, 3, 14, 7, INT32_MAX},
+        {2038, 0, 19, 3, 14, 8, int64_t{INT32_MAX} + 1},
+        {1901, 11, 13, 20, 45, 52, INT32_MIN},
+        {1901, 11, 13, 20, 45, 51, int64_t{INT32_MIN} - 1},
+        {2040, 6, 4, 12, 0, 0, 2225016000},
+        {1900, 0, 1, 0, 0, 0, -2208988800},
+        {9999, 11, 31, 23, 59, 59, 253402300799},
+        {1, 0, 1, 0, 0, 0, -62135596800},
+        {0, 0, 1, 0, 0, 0, -62167219200},    // a leap year, 366 days before year 1
+        {-999, 0, 1, 0, 0, 0, -93692592000},  // the smallest year the Year field holds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.year << "-" << c.month + 1 << "-" << c.day << " " << c.hour << ":"
@@ -100,60 +155,16 @@ TEST(CalendarSeconds, FieldsOutsideTheirRangesCarryOver) {
     }
 }
 
-// Instants are signed 32-bit counts; a moment beyond them wraps.
-TEST(CalendarSeconds, WrapsBeyondThe32BitRange) {
-    EXPECT_EQ(CalendarSeconds(2038, 0, 19, 3, 14, 8), INT32_MIN);
-    EXPECT_EQ(CalendarSeconds(1969, 11, 31, 23, 59, 59), -1);
-    EXPECT_EQ(CalendarSeconds(1901, 11, 13, 20, 45, 52), INT32_MIN);
-}
-
-TEST(DstTransitionInstant, ExamplesOf2006) {
-    struct Case {
-        const char* what;
-        TransitionRule rule;  // month, week, weekday, hour code
-        int month0, day, hour;
-    };
-    const Case cases[] = {
-        {"last Sunday of March, day 29 is a Wednesday", {3, 5, 0, 2}, 2, 26, 2},
-        {"last Sunday of October, day 29 is a Sunday", {10, 5, 0, 2}, 9, 29, 2},
-        {"last Thursday of September at 23:00", {9, 5, 4, 7}, 8, 28, 23},
-        {"first Sunday of April", {4, 1, 0, 2}, 3, 2, 2},
-        {"second Sunday of March, day 8 is a Wednesday", {3, 2, 0, 2}, 2, 12, 2},
-        {"first Sunday of October, day 1 is a Sunday", {10, 1, 0, 2}, 9, 1, 2},
-        {"fourth Friday of April at 00:00", {4, 4, 5, 0}, 3, 28, 0},
-        {"last Sunday of February in a common year", {2, 5, 0, 0}, 1, 26, 0},
-        {"first Saturday of July at 22:00", {7, 1, 6, 6}, 6, 1, 22},
-        {"last Friday of June, day 29 is a Thursday", {6, 5, 5, 5}, 5, 30, 5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(DstTransitionInstant(c.rule, 2006), CalendarSeconds(2006, c.month0, c.day, c.hour, 0, 0));
-    }
-    // The 29th of a leap February is its last Sunday in 2004, and stays in February.
-    EXPECT_EQ(DstTransitionInstant({2, 5, 0, 1}, 2004), CalendarSeconds(2004, 1, 29, 1, 0, 0));
-}
-
-// Every rule of every supported year lands on its weekday, in its month, in its week.
-TEST(DstTransitionInstant, EveryRuleOfEverySupportedYear) {
-    const int hours[] = {0, 1, 2, 3, 4, 5, 22, 23};
-    for (int year = 1970; year <= 2037; ++year)
-        for (int month = 1; month <= 12; ++month)
-            for (int weekday = 0; weekday < 7; ++weekday)
-                for (int week = 1; week <= 5; ++week) {
-                    const int hourCode = (year + month + weekday + week) % 8;
-                    const time_t t = DstTransitionInstant({month, week, weekday, hourCode}, year);
-                    struct tm tm;
-                    gmtime_r(&t, &tm);
-                    const bool inWeek = week == 5 ? tm.tm_mday + 7 > DaysIn(year, month - 1)
-                                                  : (tm.tm_mday - 1) / 7 + 1 == week;
-                    if (tm.tm_year + 1900 != year || tm.tm_mon + 1 != month || tm.tm_wday != weekday || !inWeek ||
-                        tm.tm_hour != hours[hourCode] || tm.tm_min != 0 || tm.tm_sec != 0) {
-                        ADD_FAILURE() << "year " << year << " month " << month << " weekday " << weekday
-                                      << " week " << week << " gives " << tm.tm_year + 1900 << "-"
-                                      << tm.tm_mon + 1 << "-" << tm.tm_mday << " " << tm.tm_hour << ":00";
-                        return;
-                    }
-                }
+// The widest fields a record can give (two-digit days, hours, minutes and seconds of either
+// sign, a four-character year) stay exact, agreeing with the C library's 64-bit reading.
+TEST(CalendarSeconds, ExactForEveryFieldARecordCanHold) {
+    const int years[] = {-999, 0, 1, 1900, 1901, 2038, 2040, 9999};
+    const int fields[] = {-9, 0, 99};
+    for (int year : years)
+        for (int f : fields) {
+            SCOPED_TRACE(testing::Message() << year << " with fields " << f);
+            EXPECT_EQ(CalendarSeconds(year, 11, f, f, f, f), Timegm(year, 11, f, f, f, f));
+        }
 }
 
 }  // namespace

@@ -7,14 +7,16 @@
 
 namespace {
 
-const int32_t Y2k = 946702800;  // the default event's instant
+const int64_t Y2k = 946702800;  // the default event's instant
+const int64_t Two31 = int64_t{1} << 31;
 
 TEST(ComputeElapsedTime, SplitsTheAbsoluteDistance) {
     struct Case {
         const char* what;
-        int32_t now, target;
+        int64_t now, target;
         bool negative;
-        int32_t days, hours, minutes, seconds;
+        int64_t days;
+        int32_t hours, minutes, seconds;
     };
     const Case cases[] = {
         {"3 days 04:05:06 after", Y2k + 273906, Y2k, false, 3, 4, 5, 6},
@@ -23,11 +25,17 @@ TEST(ComputeElapsedTime, SplitsTheAbsoluteDistance) {
         {"-90061 is minus one day 01:01:01", Y2k - 90061, Y2k, true, 1, 1, 1, 1},
         {"last second of a day", 86399, 0, false, 0, 23, 59, 59},
         {"one whole day before", 0, 86400, true, 1, 0, 0, 0},
-        {"largest distance after", INT32_MAX, 0, false, 24855, 3, 14, 7},
-        {"distance -2^31", INT32_MIN, 0, true, 24855, 3, 14, 8},
-        {"2^31 after wraps to -2^31", 0, INT32_MIN, true, 24855, 3, 14, 8},
-        {"from the far end wraps to -1", INT32_MAX, INT32_MIN, true, 0, 0, 0, 1},
-        {"from the near end wraps to 1", INT32_MIN, INT32_MAX, false, 0, 0, 0, 1},
+        {"2^31 - 1 after", Two31 - 1, 0, false, 24855, 3, 14, 7},
+        {"2^31 after", Two31, 0, false, 24855, 3, 14, 8},
+        {"2^31 + 1 after", Two31 + 1, 0, false, 24855, 3, 14, 9},
+        {"-2^31 + 1", -Two31 + 1, 0, true, 24855, 3, 14, 7},
+        {"-2^31", -Two31, 0, true, 24855, 3, 14, 8},
+        {"-2^31 - 1", -Two31 - 1, 0, true, 24855, 3, 14, 9},
+        {"2^31 from a target at -2^31", 0, -Two31, false, 24855, 3, 14, 8},
+        {"from one 32-bit end to the other", INT32_MAX, INT32_MIN, false, 49710, 6, 28, 15},
+        {"2000 to the end of 9999", Y2k, 253402300799, true, 2921939, 18, 59, 59},
+        {"distance -2^63", INT64_MIN, 0, true, 106751991167300, 15, 30, 8},
+        {"past the 64-bit range wraps to -1", INT64_MAX, INT64_MIN, true, 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -44,12 +52,12 @@ TEST(ComposeClockFace, TextPrefixLengthAndDays) {
     const std::string fifty(50, 'N');
     struct Case {
         const char* what;
-        int32_t now, target;
+        int64_t now, target;
         std::string name;
         const char *dateSeparator, *timeSeparator;
         std::string text;
         int prefixLength;
-        int32_t days;
+        int64_t days;
     };
     const Case cases[] = {
         {"default event, 3 days 04:05:06 on", Y2k + 273906, Y2k, "Y2k ", "/", ":", " Y2k  3/04:05:06  ", 8, 3},
@@ -61,6 +69,11 @@ TEST(ComposeClockFace, TextPrefixLengthAndDays) {
         {"empty display name", 100 * 86400, 0, "", "/", ":", "  100/00:00:00  ", 6, 100},
         {"longest face", -1, INT32_MAX, fifty, "/", ":", " " + fifty + " -24855/03:14:08  ", 59, 24855},
         {"largest distance after", INT32_MAX, 0, fifty, "/", ":", " " + fifty + " 24855/03:14:07  ", 58, 24855},
+        {"2^31 seconds after", Two31, 0, "E", "/", ":", " E 24855/03:14:08  ", 9, 24855},
+        {"2^31 + 1 seconds before", -Two31 - 1, 0, "E", "/", ":", " E -24855/03:14:09  ", 10, 24855},
+        {"seven digits of days", 946684800, 253402214400, "E", "/", ":", " E -2921939/00:00:00  ", 12, 2921939},
+        {"fifteen digits of days", INT64_MIN, 0, fifty, "/", ":", " " + fifty + " -106751991167300/15:30:08  ",
+         69, 106751991167300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -76,6 +89,8 @@ TEST(ComposeClockFace, TextPrefixLengthAndDays) {
         }
     }
     EXPECT_EQ(std::string(ComposeClockFace(-1, INT32_MAX, fifty.c_str(), "/", ":").Text).size(), 69u);
+    EXPECT_EQ(std::string(ComposeClockFace(INT64_MIN, 0, fifty.c_str(), "/", ":").Text).size(),
+              static_cast<size_t>(ClockFaceWidth - 1));
 }
 
 TEST(FormatTimePart, TwoDigitsEachAndTwoBlanks) {
@@ -90,15 +105,15 @@ TEST(FormatTimePart, TwoDigitsEachAndTwoBlanks) {
     EXPECT_STREQ(out, "010203  ");
 }
 
-int32_t FixedClock() { return 1234567890; }
+int64_t FixedClock() { return 2225016000; }  // 2040-07-04 12:00 UTC
 
 TEST(CurrentInstant, ReadsTheClockSource) {
-    int32_t (*saved)() = ClockSource;
+    int64_t (*saved)() = ClockSource;
     ClockSource = FixedClock;
-    EXPECT_EQ(CurrentInstant(), 1234567890);
+    EXPECT_EQ(CurrentInstant(), 2225016000);
     ClockSource = saved;
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
-    EXPECT_NEAR(static_cast<double>(CurrentInstant()), static_cast<double>(static_cast<int32_t>(now)), 5.0);
+    EXPECT_NEAR(static_cast<double>(CurrentInstant()), static_cast<double>(now), 5.0);
 }
 
 }  // namespace

@@ -156,12 +156,17 @@ TEST(EventInstant, EachTransitionSecondBySecond) {
         {"Brasilia start at midnight", "(GMT-03:00) Bra", Utc(2006, 10, 8, 1), 10800, 7200},
         {"London start", "(GMT) Greenwich", Utc(2006, 3, 26, 2), 0, -3600},
         {"London end", "(GMT) Greenwich", Utc(2006, 10, 29, 1), -3600, 0},
+        {"New York start of 2040, past 2^31", "(GMT-05:00) Eas", Utc(2040, 4, 1, 3), 18000, 14400},
+        {"New York end of 2040", "(GMT-05:00) Eas", Utc(2040, 10, 28, 2), 14400, 18000},
+        {"New York start of 1900, before -2^31", "(GMT-05:00) Eas", Utc(1900, 4, 1, 3), 18000, 14400},
+        {"New York end of 1900", "(GMT-05:00) Eas", Utc(1900, 10, 28, 2), 14400, 18000},
+        {"Sydney start of 2040", "(GMT+10:00) Bri", Utc(2040, 10, 28, 3), -36000, -39600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (time_t local = c.change - 5400; local < c.change + 5400; ++local) {
             const time_t expected = local + (local < c.change ? c.before : c.after);
-            const int32_t got = EventInstant(EventAt(local, c.tz));
+            const int64_t got = EventInstant(EventAt(local, c.tz));
             if (got != expected) {
                 ADD_FAILURE() << "local " << local - c.change << " s from the change gives " << got - expected
                               << " s off";
@@ -180,38 +185,37 @@ TEST(EventInstant, RulesApplyInTheEventsOwnYear) {
     EXPECT_EQ(EventInstant(EventAt(Utc(2030, 10, 27, 2), "(GMT-05:00) Eas")), Utc(2030, 10, 27, 7));
 }
 
-// Outside 1901-12-13 .. 2038-01-19 the instant is held at the nearest 32-bit value.
-TEST(EventInstant, SaturatesOutsideThe32BitRange) {
+// Past 2038-01-19 03:14:07 and before 1901-12-13 20:45:52 UTC instants count on exactly, to
+// every year that the four characters of Year can hold.
+TEST(EventInstant, CountsOnPastTheEndsOfThe32BitRange) {
     struct Case {
         const char* what;
         EventRecord event;
-        int32_t expected;
+        int64_t expected;
     };
     const char* utc = "(GMT) Monrovia,";
     const Case cases[] = {
-        {"last second", Event("Jan", "19", "2038", "03", "14", "07", "24", utc), INT32_MAX},
-        {"one second later", Event("Jan", "19", "2038", "03", "14", "08", "24", utc), INT32_MAX},
-        {"first second", Event("Dec", "13", "1901", "20", "45", "52", "24", utc), INT32_MIN},
-        {"one second earlier", Event("Dec", "13", "1901", "20", "45", "51", "24", utc), INT32_MIN},
+        {"last 32-bit second", Event("Jan", "19", "2038", "03", "14", "07", "24", utc), INT32_MAX},
+        {"one second later", Event("Jan", "19", "2038", "03", "14", "08", "24", utc), int64_t{INT32_MAX} + 1},
+        {"first 32-bit second", Event("Dec", "13", "1901", "20", "45", "52", "24", utc), INT32_MIN},
+        {"one second earlier", Event("Dec", "13", "1901", "20", "45", "51", "24", utc), int64_t{INT32_MIN} - 1},
         {"local time inside, UTC beyond", Event("Jan", "19", "2038", "00", "00", "00", "24", "(GMT-05:00) Bog"),
-         INT32_MAX},
-        {"UTC exactly the last second", Event("Jan", "18", "2038", "22", "14", "07", "24", "(GMT-05:00) Bog"),
-         INT32_MAX},
+         Utc(2038, 1, 19, 5)},
         {"local time beyond, UTC inside", Event("Jan", "19", "2038", "15", "14", "07", "24", "(GMT+12:00) Kam"),
          INT32_MAX},
-        {"year 9999", Event("Jun", "01", "9999", "00", "00", "00", "24", "(GMT-05:00) Eas"), INT32_MAX},
-        {"year 1900", Event("Jun", "01", "1900", "00", "00", "00", "24", "(GMT-05:00) Eas"), INT32_MIN},
-        {"year without digits", Event("Jan", "01", "none", "00", "00", "00", "24", utc), INT32_MIN},
-        {"negative year", Event("Jan", "01", "-999", "00", "00", "00", "24", "(GMT+10:00) Bri"), INT32_MIN},
+        {"year 9999 in daylight time", Event("Jun", "01", "9999", "00", "00", "00", "24", "(GMT-05:00) Eas"),
+         Utc(9999, 6, 1, 4)},
+        {"last second of year 9999", Event("Dec", "31", "9999", "23", "59", "59", "24", utc), 253402300799},
+        {"year 1900 in daylight time", Event("Jun", "01", "1900", "00", "00", "00", "24", "(GMT-05:00) Eas"),
+         Utc(1900, 6, 1, 4)},
+        {"year without digits is year 0", Event("Jan", "01", "none", "00", "00", "00", "24", utc), -62167219200},
+        {"year -999, southern summer", Event("Jan", "01", "-999", "00", "00", "00", "24", "(GMT+10:00) Bri"),
+         Utc(-999, 1, 1, 0) - 39600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(EventInstant(c.event), c.expected);
     }
-    // Just inside the range the result is exact.
-    EXPECT_EQ(EventInstant(Event("Jan", "19", "2038", "03", "14", "06", "24", utc)), INT32_MAX - 1);
-    EXPECT_EQ(EventInstant(Event("Dec", "14", "1901", "08", "45", "52", "24", "(GMT+12:00) Kam")), INT32_MIN);
-    EXPECT_EQ(EventInstant(Event("Dec", "13", "1901", "15", "45", "53", "24", "(GMT-05:00) Bog")), INT32_MIN + 1);
 }
 
 // The machine's zone as a test describes it.
@@ -249,6 +253,16 @@ TEST_F(LocalZoneEvent, UsesTheMachineZoneAndItsRules) {
          Utc(2026, 7, 4, 20)},
         {"unreadable machine zone: UTC", {MachineZoneUnreadable, 480, {}, {}}, Utc(2026, 7, 4, 12),
          Utc(2026, 7, 4, 12)},
+        {"US Eastern in the summer of 2040", {MachineZoneWithDaylight, 300, march2ndSun, november1stSun},
+         Utc(2040, 7, 4, 12), Utc(2040, 7, 4, 16)},
+        {"US Eastern, 11 March 2040 03:00 is daylight time", {MachineZoneWithDaylight, 300, march2ndSun, november1stSun},
+         Utc(2040, 3, 11, 3), Utc(2040, 3, 11, 7)},
+        {"US Eastern in the winter of 2040", {MachineZoneWithDaylight, 300, march2ndSun, november1stSun},
+         Utc(2040, 12, 24, 12), Utc(2040, 12, 24, 17)},
+        {"US Eastern in the summer of 1900", {MachineZoneWithDaylight, 300, march2ndSun, november1stSun},
+         Utc(1900, 7, 4, 12), Utc(1900, 7, 4, 16)},
+        {"US Eastern, 4 November 1900 01:30 is daylight time",
+         {MachineZoneWithDaylight, 300, march2ndSun, november1stSun}, Utc(1900, 11, 4, 1, 30), Utc(1900, 11, 4, 5, 30)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -108,17 +108,40 @@ TEST_P(MachineZoneRead, DescribesTheZoneAndGivesItsCode) {
     EXPECT_EQ(MachineStandardZoneCode(), c.standardCode);
 }
 
-// A local-zone event at noon of every day of this year agrees with the C library's own
-// reading of that local time.
-TEST_P(MachineZoneRead, LocalEventsAtNoonAgreeWithTheCLibrary) {
-    const ZoneCase& c = GetParam();
-    if (!UseZone(c.tz)) GTEST_SKIP() << "tzdata has no " << c.tz;
+// Julian-day rules put this year's transitions on fixed dates: 25 March (25 + 7 passes
+// March's 31 days: the last such weekday) and 24 October (24 + 7 is exactly 31: the fourth).
+TEST_F(MachineZoneTest, TransitionDaysNearTheMonthsEndReadAsTheirWeek) {
+    ASSERT_TRUE(UseZone("XST3XDT,J84/2,J297/2"));
+    const MachineZone zone = ReadMachineZone();
+    ASSERT_EQ(zone.Kind, MachineZoneWithDaylight);
     const time_t now = std::time(nullptr);
     struct tm today;
     gmtime_r(&now, &today);
+    struct {
+        const ZoneTransitionDate& date;
+        int month, day, week;
+    } cases[] = {{zone.DaylightDate, 3, 25, 5}, {zone.StandardDate, 10, 24, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.day << "/" << c.month);
+        struct tm fields = {};
+        fields.tm_year = today.tm_year;
+        fields.tm_mon = c.month - 1;
+        fields.tm_mday = c.day;
+        const time_t t = timegm(&fields);
+        gmtime_r(&t, &fields);
+        EXPECT_EQ(c.date.Month, c.month);
+        EXPECT_EQ(c.date.Week, c.week);
+        EXPECT_EQ(c.date.DayOfWeek, fields.tm_wday);
+        EXPECT_EQ(c.date.Hour, 2);
+    }
+}
+
+// A local-zone event at noon of every day of a year agrees with the C library's own reading
+// of that local time in the process's zone.
+void ExpectNoonsAgreeWithTheCLibrary(int year) {
     for (int day = 1; day <= 365; ++day) {
         struct tm noon = {};
-        noon.tm_year = today.tm_year;
+        noon.tm_year = year - 1900;
         noon.tm_mday = day;
         noon.tm_hour = 12;
         noon.tm_isdst = -1;
@@ -134,13 +157,22 @@ TEST_P(MachineZoneRead, LocalEventsAtNoonAgreeWithTheCLibrary) {
         std::snprintf(e.Sec, sizeof e.Sec, "00");
         std::snprintf(e.AmPm, sizeof e.AmPm, "pm");
         std::snprintf(e.TZ, sizeof e.TZ, "Local (GMT");
-        const int32_t got = EventInstant(e);
+        const int64_t got = EventInstant(e);
         if (got != expected) {
             ADD_FAILURE() << e.Day << " " << e.Month << " " << e.Year << " is " << (got - expected) / 60
                           << " minutes off";
             return;
         }
     }
+}
+
+TEST_P(MachineZoneRead, LocalEventsAtNoonAgreeWithTheCLibrary) {
+    const ZoneCase& c = GetParam();
+    if (!UseZone(c.tz)) GTEST_SKIP() << "tzdata has no " << c.tz;
+    const time_t now = std::time(nullptr);
+    struct tm today;
+    gmtime_r(&now, &today);
+    ExpectNoonsAgreeWithTheCLibrary(today.tm_year + 1900);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, MachineZoneRead, ::testing::ValuesIn(ZoneCases),
@@ -151,6 +183,51 @@ INSTANTIATE_TEST_SUITE_P(Zones, MachineZoneRead, ::testing::ValuesIn(ZoneCases),
                                      name += *p;
                              return name;
                          });
+
+// A POSIX rule repeats every year, so this year's rules hold in 2040, past the 32-bit
+// range, as the C library reads them too.
+TEST_F(MachineZoneTest, LocalEventsOf2040FollowTheYearlyRules) {
+    const char* rules[] = {"EST5EDT,M3.2.0,M11.1.0", "XST-13XDT,M10.1.0,M4.1.0/3", "XST3XDT,M2.5.0,M9.5.0/1"};
+    for (const char* tz : rules) {
+        SCOPED_TRACE(tz);
+        ASSERT_TRUE(UseZone(tz));
+        ExpectNoonsAgreeWithTheCLibrary(2040);
+    }
+}
+
+// And in 1900, before the 32-bit range, where the C library applies no rules at all
+// (glibc computes every year before 1970 as 1970): the instants are written out.
+TEST_F(MachineZoneTest, LocalEventsOf1900FollowTheYearlyRules) {
+    struct Case {
+        const char* tz;
+        const char *month, *day, *hour;
+        int64_t expected;
+    };
+    const int64_t jan15 = -2207779200, mar11 = -2203027200, jul4 = -2193091200;  // 1900, 00:00 UTC
+    const Case cases[] = {
+        {"EST5EDT,M3.2.0,M11.1.0", "Jan", "15", "12", jan15 + 17 * 3600},
+        {"EST5EDT,M3.2.0,M11.1.0", "Mar", "11", "01", mar11 + 6 * 3600},   // before the start
+        {"EST5EDT,M3.2.0,M11.1.0", "Mar", "11", "03", mar11 + 7 * 3600},   // after it
+        {"EST5EDT,M3.2.0,M11.1.0", "Jul", "04", "12", jul4 + 16 * 3600},
+        {"XST-13XDT,M10.1.0,M4.1.0/3", "Jan", "15", "12", jan15 - 2 * 3600},  // 14 hours east
+        {"XST-13XDT,M10.1.0,M4.1.0/3", "Jul", "04", "12", jul4 - 1 * 3600},   // 13 hours east
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tz << " " << c.day << " " << c.month << " 1900 " << c.hour << ":00");
+        ASSERT_TRUE(UseZone(c.tz));
+        EventRecord e{};
+        std::snprintf(e.Name, sizeof e.Name, "1900");
+        std::snprintf(e.Month, sizeof e.Month, "%s", c.month);
+        std::snprintf(e.Day, sizeof e.Day, "%s", c.day);
+        std::snprintf(e.Year, sizeof e.Year, "1900");
+        std::snprintf(e.Hour, sizeof e.Hour, "%s", c.hour);
+        std::snprintf(e.Min, sizeof e.Min, "00");
+        std::snprintf(e.Sec, sizeof e.Sec, "00");
+        std::snprintf(e.AmPm, sizeof e.AmPm, "24");
+        std::snprintf(e.TZ, sizeof e.TZ, "Local (GMT");
+        EXPECT_EQ(EventInstant(e), c.expected);
+    }
+}
 
 using SystemSeparators = EnvironmentTest;
 

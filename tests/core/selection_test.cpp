@@ -1,6 +1,7 @@
 // Tests of selecting an event and stepping through the list, with the hand-offs they make.
-#include "instant.h"
+#include "selection.h"
 #include <gtest/gtest.h>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,7 +12,7 @@ namespace {
 // Every hand-off in the order it was made.
 std::vector<std::string> HandOffs;
 void RecordSave(int32_t index) { HandOffs.push_back("save " + std::to_string(index)); }
-void RecordTitle(const char* title) { HandOffs.push_back(std::string("title ") + title); }
+void RecordShown() { HandOffs.push_back(std::string("shown ") + DisplayName); }
 void RecordRepaint() { HandOffs.push_back("repaint"); }
 
 class SelectionTest : public ::testing::Test {
@@ -19,11 +20,12 @@ protected:
     void SetUp() override {
         EventList = CreateEventList();
         ASSERT_NE(EventList, nullptr);
-        SelectionLinks = {RecordSave, RecordTitle, RecordRepaint};
+        AttachSelectionSave(RecordSave);
+        AttachSelectionWindow({RecordShown, RecordRepaint});
         HandOffs.clear();
     }
     void TearDown() override {
-        SelectionLinks = {nullptr, nullptr, nullptr};
+        DetachSelection();
         ReleaseEventBlock(EventList);
         EventList = nullptr;
         CurrentEvent = 0;
@@ -41,13 +43,13 @@ protected:
     static int32_t InstantOf(int slot) { return slot == 0 ? 946702800 : 978307200 + (slot % 28) * 86400; }
     static std::vector<std::string> Selected(int slot, bool repaint) {
         const std::string name = slot == 0 ? "Y2k " : "E" + std::to_string(slot);
-        std::vector<std::string> expected = {"save " + std::to_string(slot), "title " + name + " Tavrin"};
+        std::vector<std::string> expected = {"save " + std::to_string(slot), "shown " + name};
         if (repaint) expected.push_back("repaint");
         return expected;
     }
 };
 
-TEST_F(SelectionTest, SelectEventSetsInstantNameAndHandsOffSaveThenTitle) {
+TEST_F(SelectionTest, SelectEventSetsInstantNameAndHandsOffSaveThenWindow) {
     SelectEvent(0);
     EXPECT_EQ(CurrentEvent, 0);
     EXPECT_EQ(TargetInstant, 946702800);
@@ -105,14 +107,14 @@ TEST_F(SelectionTest, ReselectingTheOnlyEventRecomputesItsInstant) {
     EXPECT_EQ(HandOffs, Selected(0, true));
 }
 
-TEST_F(SelectionTest, TitlesOfLongAndEmptyDisplayNames) {
+TEST_F(SelectionTest, LongAndEmptyDisplayNames) {
     const std::string fifty(50, 'n');
     std::strcpy(EventList[0].Name, fifty.c_str());
     SelectEvent(0);
     std::strcpy(EventList[0].Name, "|only a note");
     SelectEvent(0);
     EXPECT_STREQ(DisplayName, "");
-    EXPECT_EQ(HandOffs, (std::vector<std::string>{"save 0", "title " + fifty + " Tavrin", "save 0", "title  Tavrin"}));
+    EXPECT_EQ(HandOffs, (std::vector<std::string>{"save 0", "shown " + fifty, "save 0", "shown "}));
 }
 
 TEST_F(SelectionTest, IndexOutsideTheListSelectsTheFirstEvent) {
@@ -130,12 +132,43 @@ TEST_F(SelectionTest, IndexOutsideTheListSelectsTheFirstEvent) {
 
 TEST_F(SelectionTest, UnsetLinksAreSkipped) {
     AddEvents(2);
-    SelectionLinks = {nullptr, nullptr, nullptr};
+    DetachSelection();
     SelectEvent(1);
     SelectNextEvent();
     SelectPreviousEvent();
     EXPECT_EQ(CurrentEvent, 1);
     EXPECT_TRUE(HandOffs.empty());
+}
+
+// Each layer attaches its own hand-off; whichever attaches first, the save comes first.
+TEST_F(SelectionTest, HandOffsKeepTheirOrderWhateverOrderTheyAreAttachedIn) {
+    DetachSelection();
+    AttachSelectionWindow({RecordShown, RecordRepaint});
+    AttachSelectionSave(RecordSave);
+    SelectNextEvent();
+    EXPECT_EQ(HandOffs, Selected(0, true));
+    AttachSelectionWindow({nullptr, nullptr});  // the window leaves; the save stays
+    HandOffs.clear();
+    SelectEvent(0);
+    EXPECT_EQ(HandOffs, (std::vector<std::string>{"save 0"}));
+}
+
+TEST_F(SelectionTest, StartIndexIsTheSavedOneWhenItNamesAnEvent) {
+    AddEvents(3);
+    struct Case {
+        int usable;
+        int32_t saved, expected;
+    };
+    const Case cases[] = {
+        {1, 0, 0},  {1, 2, 2},  {0, 2, 0},  {1, 3, 0},         {1, 49, 0},
+        {1, -1, 0}, {1, 50, 0}, {1, 1000, 0}, {1, INT32_MIN, 0}, {1, INT32_MAX, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "usable " << c.usable << ", saved " << c.saved);
+        EXPECT_EQ(StartEventIndex(c.usable, c.saved), c.expected);
+    }
+    for (int i = 0; i < EventCapacity; ++i) std::strcpy(EventList[i].Name, "named");
+    EXPECT_EQ(StartEventIndex(1, 49), 49);
 }
 
 }  // namespace

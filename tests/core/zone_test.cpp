@@ -1,5 +1,7 @@
 // Tests of the zone table, rule packing, the machine's zone code, zone-text lookup and month names.
 #include "zone.h"
+#include "calendar.h"
+#include <ctime>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
@@ -104,6 +106,62 @@ TEST(ZoneTable, BiasAgreesWithTheOffsetInTheLabel) {
     }
 }
 
+bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysIn(int year, int month0) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month0 == 1 && IsLeap(year) ? 29 : days[month0];
+}
+
+TEST(DstTransitionInstant, ExamplesOf2006) {
+    struct Case {
+        const char* what;
+        TransitionRule rule;  // month, week, weekday, hour code
+        int month0, day, hour;
+    };
+    const Case cases[] = {
+        {"last Sunday of March, day 29 is a Wednesday", {3, 5, 0, 2}, 2, 26, 2},
+        {"last Sunday of October, day 29 is a Sunday", {10, 5, 0, 2}, 9, 29, 2},
+        {"last Thursday of September at 23:00", {9, 5, 4, 7}, 8, 28, 23},
+        {"first Sunday of April", {4, 1, 0, 2}, 3, 2, 2},
+        {"second Sunday of March, day 8 is a Wednesday", {3, 2, 0, 2}, 2, 12, 2},
+        {"first Sunday of October, day 1 is a Sunday", {10, 1, 0, 2}, 9, 1, 2},
+        {"fourth Friday of April at 00:00", {4, 4, 5, 0}, 3, 28, 0},
+        {"last Sunday of February in a common year", {2, 5, 0, 0}, 1, 26, 0},
+        {"first Saturday of July at 22:00", {7, 1, 6, 6}, 6, 1, 22},
+        {"last Friday of June, day 29 is a Thursday", {6, 5, 5, 5}, 5, 30, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DstTransitionInstant(c.rule, 2006), CalendarSeconds(2006, c.month0, c.day, c.hour, 0, 0));
+    }
+    // The 29th of a leap February is its last Sunday in 2004, and stays in February.
+    EXPECT_EQ(DstTransitionInstant({2, 5, 0, 1}, 2004), CalendarSeconds(2004, 1, 29, 1, 0, 0));
+}
+
+// Every rule of every supported year lands on its weekday, in its month, in its week.
+TEST(DstTransitionInstant, EveryRuleOfEverySupportedYear) {
+    const int hours[] = {0, 1, 2, 3, 4, 5, 22, 23};
+    for (int year = 1970; year <= 2037; ++year)
+        for (int month = 1; month <= 12; ++month)
+            for (int weekday = 0; weekday < 7; ++weekday)
+                for (int week = 1; week <= 5; ++week) {
+                    const int hourCode = (year + month + weekday + week) % 8;
+                    const time_t t = DstTransitionInstant({month, week, weekday, hourCode}, year);
+                    struct tm tm;
+                    gmtime_r(&t, &tm);
+                    const bool inWeek = week == 5 ? tm.tm_mday + 7 > DaysIn(year, month - 1)
+                                                  : (tm.tm_mday - 1) / 7 + 1 == week;
+                    if (tm.tm_year + 1900 != year || tm.tm_mon + 1 != month || tm.tm_wday != weekday || !inWeek ||
+                        tm.tm_hour != hours[hourCode] || tm.tm_min != 0 || tm.tm_sec != 0) {
+                        ADD_FAILURE() << "year " << year << " month " << month << " weekday " << weekday
+                                      << " week " << week << " gives " << tm.tm_year + 1900 << "-"
+                                      << tm.tm_mon + 1 << "-" << tm.tm_mday << " " << tm.tm_hour << ":00";
+                        return;
+                    }
+                }
+}
+
 struct WrittenRule {
     int month, week, weekday, hour;
 };
@@ -180,6 +238,8 @@ TEST(ZoneCodeFromDescription, PacksBiasAndBothRules) {
         {"absolute dates read as the rules they fall on", WithDaylight(300, {2006, 4, 0, 2, 2}, {2006, 10, 3, 29, 2}),
          0x2a85480au},
         {"an absolute 13 hours east", WithDaylight(-780, {2026, 10, 0, 4, 2}, {2026, 4, 0, 5, 3}), 0x9901740au},
+        {"the 24th of a 31-day month is in its fourth week, the 25th in its last",
+         WithDaylight(-600, {2026, 10, 0, 24, 2}, {2026, 3, 0, 25, 3}), 0xb0dd75a2u},
         {"no daylight time", {MachineZoneNoDaylight, 300, {}, {}}, ZoneUnavailable},
         {"unreadable", {MachineZoneUnreadable, 0, {}, {}}, ZoneUnavailable},
     };
@@ -192,6 +252,25 @@ TEST(ZoneCodeFromDescription, PacksBiasAndBothRules) {
         EXPECT_EQ(ZoneCodeFromDescription(WithDaylight(300, Yearly(4, 0, 1, hour), Yearly(10, 0, 5, hour))),
                   0x2a850808u);
     }
+}
+
+// Every absolute date of a common and of a leap year, read as a yearly rule, names that
+// very date again in its own year: the week boundaries hold in months of every length.
+TEST(ZoneCodeFromDescription, EachAbsoluteDateReadsBackAsItself) {
+    for (int year : {2026, 2024})
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 1; day <= 31; ++day) {
+                const int64_t date = CalendarSeconds(year, month - 1, day, 2, 0, 0);
+                if (CalendarSeconds(year, month, 1, 0, 0, 0) <= date) break;  // past the month's end
+                const ZoneCode code =
+                    ZoneCodeFromDescription(WithDaylight(0, {year, month, 0, day, 2}, Yearly(1, 0, 1, 0)));
+                const TransitionRule rule = UnpackRule(StartRuleBits(code));
+                if (DstTransitionInstant(rule, year) != date) {
+                    ADD_FAILURE() << year << "-" << month << "-" << day << " reads as week " << rule.Week
+                                  << " of weekday " << rule.Weekday;
+                    return;
+                }
+            }
 }
 
 // The machine's zone as a test describes it, with a count of reads.

@@ -1,7 +1,7 @@
 // A temporary folder with a settings file, and a fresh start state for each settings test.
 #pragma once
 #include "event_list.h"
-#include "instant.h"
+#include "selection.h"
 #include "profile.h"
 #include "settings_keys.h"
 #include "settings_path.h"
@@ -32,7 +32,7 @@ protected:
         ASSERT_NE(EventList, nullptr);
         SettingsUsable = 0;
         SettingsWritesAllowed = 1;
-        SelectionLinks = {nullptr, nullptr, nullptr};
+        DetachSelection();
         ApplyLoadedColors = nullptr;
     }
 

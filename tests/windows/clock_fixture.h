@@ -18,7 +18,7 @@
 #include "event_list.h"
 #include "face.h"
 #include "gdi_objects.h"
-#include "instant.h"
+#include "selection.h"
 #include "menu_commands.h"
 #include "pointer.h"
 #include "profile.h"
@@ -32,13 +32,13 @@ struct ShownBox {
 };
 
 // Process-wide fakes: the clock the program reads, the boxes it shows, the timers it asks for.
-inline int32_t FakeNow = 946702800;
+inline int64_t FakeNow = 946702800;
 inline std::vector<ShownBox> Boxes;
 inline int BoxAnswer = IDOK;
 inline std::vector<UINT> TimerIntervals;
 inline bool RefuseTimers = false;
 
-inline int32_t ReadFakeClock() { return FakeNow; }
+inline int64_t ReadFakeClock() { return FakeNow; }
 inline int RecordBox(HWND, const char* text, const char* title, UINT style) {
     Boxes.push_back({text, title, style});
     if (style & MB_RETRYCANCEL) RefuseTimers = false;  // "Retry" would loop forever otherwise

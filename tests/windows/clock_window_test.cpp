@@ -568,4 +568,74 @@ TEST_F(ClockWindowTest, AStartAskedToShowMinimisedShowsTheClockNormally) {
         CloseHandle(started.hProcess);
     }
 }
+
+// An event at the given date, 00:00:00 UTC, in slot `slot`.
+std::string EventOn(const char* month, const char* day, const char* year, const std::string& name = "E0",
+                    int slot = 0) {
+    return "[Event" + std::to_string(slot) + "]\r\nName=" + name + "\r\nMonth=" + month + "\r\nDay=" + day +
+           "\r\nYear=" + year + "\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Mon\r\n";
+}
+
+// With the event at 0, the seconds either side of 2^31 and of -2^31 are one second apart,
+// in one minute of the distance and on one side of the event: only the seconds repaint.
+TEST_F(ClockWindowTest, TheTickCountsOnAcrossTheEndsOfThe32BitRange) {
+    WriteSettings(EventOn("Jan", "01", "1970"));
+    Start();
+    ASSERT_EQ(TargetInstant, 0);
+    const int64_t two31 = int64_t{1} << 31;
+    struct Case {
+        int64_t boundary;
+        int32_t prefixLength;  // " E0 24855/" after the event, " E0 -24855/" before it
+    } cases[] = {{two31, 10}, {-two31, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boundary);
+        FakeNow = c.boundary - 1;
+        Tick();
+        Pump();
+        EXPECT_EQ(LastInstant, c.boundary - 1);
+        Tick();  // the same second: polled again, nothing to paint
+        EXPECT_EQ(TimerIntervals.back(), PollInterval);
+        RECT r = UpdateRect();
+        EXPECT_TRUE(IsRectEmpty(&r));
+        FakeNow = c.boundary;
+        Tick();
+        EXPECT_EQ(TimerIntervals.back(), NextSecondInterval);
+        EXPECT_EQ(LastInstant, c.boundary);
+        r = UpdateRect();
+        EXPECT_EQ(r.left, SecondsRect.left) << "the same minute of the distance";
+        Pump();
+        EXPECT_EQ(LayoutTextLength, c.prefixLength);
+        EXPECT_EQ(LayoutDays, 24855);
+    }
+}
+
+// An event at the end of year 9999, seen from 2000: seven digits of days, and the window
+// holds the whole face.
+TEST_F(ClockWindowTest, ASevenDigitDayCountIsLaidOutWhole) {
+    WriteSettings("[Choice]\r\nFontFace=Arial\r\nFontHeight=-20\r\nNoborder=1\r\n" + EventOn("Dec", "31", "9999"));
+    FakeNow = 946684800;  // 2000-01-01 00:00:00 UTC, 2921939 days before
+    Start();
+    EXPECT_EQ(LayoutDays, 2921939);
+    EXPECT_EQ(LayoutTextLength, 13);  // " E0 -2921939/"
+    EXPECT_EQ(WindowSize.cx, WidestSample(Clock, " E0 -2921939/", false).cx);
+    HDC dc = GetDC(Clock);
+    const char face[] = " E0 -2921939/00:00:00 ";
+    SIZE extent;
+    GetTextExtentPoint32A(dc, face, static_cast<int>(std::strlen(face)), &extent);
+    ReleaseDC(Clock, dc);
+    RECT client;
+    GetClientRect(Clock, &client);
+    EXPECT_GE(client.right, extent.cx);
+}
+
+// The window formats its own title: the whole 50-character display name, or none at all.
+TEST_F(ClockWindowTest, TheTitleIsTheDisplayNameAndTheProgramsName) {
+    const std::string fifty(50, 'n');
+    WriteSettings(EventOn("Jan", "01", "2000", fifty) + EventOn("Jan", "01", "2000", "|only a note", 1));
+    Start();
+    EXPECT_EQ(Title(), fifty + " Tavrin");
+    SendMessageA(Clock, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(Title(), " Tavrin");
+}
+
 }  // namespace

@@ -160,6 +160,9 @@ TEST_F(CliTest, ErrorsAreOneLineAndExitCodesTellThemApart) {
     EXPECT_EQ(help.out, CliUsage);
     EXPECT_NE(help.out.substr(0, help.out.find("\n  --")).find("[--help]"), std::string::npos) << "in the usage line";
     EXPECT_EQ(Cli("--at -2147483648").status, 0);
+    const CliRun longName = Cli("--settings " + std::string(300, 'a') + ".ini");
+    EXPECT_EQ(longName.status, 1);
+    EXPECT_NE(longName.err.find(": its full path is longer than 259 characters\n"), std::string::npos) << longName.err;
     WriteFile("one.ini", OneEvent("Bare"));
     EXPECT_EQ(Cli("one.ini --at 86400").out, " Bare 0/00:00:00  \n") << "a bare argument names the settings file";
 }

@@ -54,6 +54,7 @@ static bool TakeValue(const std::string& option, const char* value, CliOptions* 
     return false;
 }
 
+// Sets the flag that the option names; false when it names none.
 static bool TakeFlag(const std::string& option, CliOptions* o) {
     if (option == "--list") return o->List = true;
     if (option == "--watch") return o->Watch = true;
@@ -94,15 +95,15 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
             *error = "unknown option: " + arg;
             return false;
         }
+        if (takesValue && !value) {
+            *error = "option " + option + " needs a value";
+            return false;
+        }
         if (seen.find(" " + option + " ") != std::string::npos) {
             *error = RepeatError(option, *options, value);
             return false;
         }
         seen += option + " ";
-        if (takesValue && !value) {
-            *error = "option " + option + " needs a value";
-            return false;
-        }
         if (takesValue && !bare) ++i;
         if (takesValue && !TakeValue(option, value, options, error)) return false;
     }

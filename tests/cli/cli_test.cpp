@@ -163,6 +163,8 @@ TEST_F(CliTest, ErrorsAreOneLineAndExitCodesTellThemApart) {
     const CliRun longName = Cli("--settings " + std::string(300, 'a') + ".ini");
     EXPECT_EQ(longName.status, 1);
     EXPECT_NE(longName.err.find(": its full path is longer than 259 characters\n"), std::string::npos) << longName.err;
+    EXPECT_EQ(WEXITSTATUS(Shell(TAVRIN_CLI " --at 0 >/dev/full 2>err")), 1);
+    EXPECT_EQ(Slurp(Folder + "/err"), "tavrin-cli: cannot write the output: No space left on device\n");
     WriteFile("one.ini", OneEvent("Bare"));
     EXPECT_EQ(Cli("one.ini --at 86400").out, " Bare 0/00:00:00  \n") << "a bare argument names the settings file";
 }

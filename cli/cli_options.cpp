@@ -45,8 +45,8 @@ static bool TakeValue(const std::string& option, const char* value, CliOptions* 
     } else if (option == "--at") {
         o->HasAt = true;
         if (ParseWhole(value, EarliestAt, LatestAt, &n)) return o->At = n, true;
-        *error = std::string("not a number of seconds: ") + value +
-                 " (give whole seconds since 1970-01-01 00:00:00 UTC, from -2147483648 to 2147483647)";
+        *error = std::string("not a number of seconds: ") + value + " (give whole seconds since 1970-01-01 00:00:00 UTC, from " +
+                 std::to_string(EarliestAt) + " to " + std::to_string(LatestAt) + ")";
     } else {
         o->HasFormat = true;
         return ParseTemplate(value, &o->Format, error);

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
+// "\x" and two hex digits, and the terminator; "\u" and four hex digits, and the terminator.
+constexpr size_t ByteEscapeWidth = 2 + 2 + 1, JsonEscapeWidth = 2 + 4 + 1;
+
 // The characters of Windows-1252's bytes 0x80 to 0x9F; 0 marks the five undefined bytes.
 // Bytes 0xA0 to 0xFF are the characters U+00A0 to U+00FF, as in ISO 8859-1.
 static const uint16_t HighControlRange[32] = {
@@ -41,7 +44,7 @@ std::string VisibleText(const char* bytes) {
             AppendUtf8(c, &out);
             continue;
         }
-        char escape[5];
+        char escape[ByteEscapeWidth];
         std::snprintf(escape, sizeof escape, "\\x%02x", *p);
         out += escape;
     }
@@ -58,7 +61,7 @@ std::string JsonString(const std::string& utf8) {
         } else if (c == '\n') {
             out += "\\n";
         } else if (c < 0x20 || c == 0x7F) {
-            char escape[7];
+            char escape[JsonEscapeWidth];
             std::snprintf(escape, sizeof escape, "\\u%04x", c);
             out += escape;
         } else {

@@ -33,7 +33,7 @@ static bool ChooseFile(const CliOptions& options) {
     SettingsPath[0] = '\0';
     if (named) FullPathName(shown, SettingsPath, SettingsPathWidth);
     else ChooseSettingsPath("");
-    std::string contents, reason = "its full path is longer than 259 characters";
+    std::string contents, reason = "its full path is longer than " + std::to_string(SettingsPathWidth - 1) + " characters";
     bool missing = false;
     if (SettingsPath[0] != '\0' &&
         (ReadWholeFile(SettingsPath, &contents, &missing, &reason) || (missing && !named)))

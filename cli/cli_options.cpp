@@ -5,65 +5,107 @@
 #include <cstring>
 
 const char CliUsage[] =
-    "usage: tavrin-cli [--settings FILE] [--event N] [--at SECONDS] [--list] [--watch]\n"
+    "usage: tavrin-cli [--settings FILE | FILE] [--event N] [--at SECONDS | --watch] [--list]\n"
+    "                  [--format TEMPLATE] [--json] [--help]\n"
     "  --settings FILE  read FILE instead of Tavrin.ini in the current directory\n"
     "  --event N        show event N (counted from 0) instead of the saved one\n"
     "  --at SECONDS     show the face for SECONDS since 1970-01-01 00:00:00 UTC\n"
+    "  --watch          show the face anew every second until interrupted\n"
     "  --list           list the events: index, instant and name, TAB-separated\n"
-    "  --watch          rewrite the face every second until interrupted\n"
+    "  --format TEMPLATE  print TEMPLATE with its fields filled in: {name} {face} {days}\n"
+    "                   {hours} {minutes} {seconds} {sign} {total} {instant} {zone}\n"
+    "  --json           print a JSON object for a status bar (text, tooltip, class)\n"
     "  --help           show this help\n";
 
-// A whole decimal text, optional sign, within the signed 32-bit range.
-static bool ParseInt32(const char* text, int32_t* value) {
+// The instants --at takes: signed 32-bit seconds, as the settings file's events have.
+constexpr long long EarliestAt = INT32_MIN, LatestAt = INT32_MAX;
+
+// A whole decimal text, optional sign, from `low` to `high`.
+static bool ParseWhole(const char* text, long long low, long long high, long long* value) {
     if (*text == '\0' || std::strchr(" \t\n", *text)) return false;
     errno = 0;
     char* end = nullptr;
     const long long v = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
-    *value = static_cast<int32_t>(v);
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+    *value = v;
     return true;
 }
 
+// Takes the value of one option; false with a reason when it is bad.
+static bool TakeValue(const std::string& option, const char* value, CliOptions* o, std::string* error) {
+    long long n = 0;
+    if (option == "--settings") {
+        o->SettingsFile = value;
+        if (!o->SettingsFile.empty()) return true;
+        *error = "option --settings needs a file name";
+    } else if (option == "--event") {
+        o->HasEvent = true;
+        if (ParseWhole(value, INT32_MIN, INT32_MAX, &n)) return o->Event = static_cast<int32_t>(n), true;
+        *error = std::string("not an event number: ") + value + " (events are counted from 0)";
+    } else if (option == "--at") {
+        o->HasAt = true;
+        if (ParseWhole(value, EarliestAt, LatestAt, &n)) return o->At = n, true;
+        *error = std::string("not a number of seconds: ") + value + " (give whole seconds since 1970-01-01 00:00:00 UTC, from " +
+                 std::to_string(EarliestAt) + " to " + std::to_string(LatestAt) + ")";
+    } else {
+        o->HasFormat = true;
+        return ParseTemplate(value, &o->Format, error);
+    }
+    return false;
+}
+
+// Sets the flag that the option names; false when it names none.
+static bool TakeFlag(const std::string& option, CliOptions* o) {
+    if (option == "--list") return o->List = true;
+    if (option == "--watch") return o->Watch = true;
+    if (option == "--json") return o->Json = true;
+    if (option == "--help" || option == "-h") return o->Help = true;
+    return false;
+}
+
+// Refuses options that cannot be honoured together.
+static bool CheckCombination(const CliOptions& o, std::string* error) {
+    const char* other = o.HasAt ? "--at" : o.Watch ? "--watch" : o.HasEvent ? "--event" : o.HasFormat ? "--format"
+                        : o.Json ? "--json" : nullptr;
+    if (o.List && other) *error = std::string("--list prints every event and cannot be combined with ") + other;
+    else if (o.Watch && o.HasAt) *error = "--watch shows the current time and cannot be combined with --at";
+    else return true;
+    return false;
+}
+
+// The option's canonical name for the repeat check: a bare file name is --settings.
+static std::string Canonical(const std::string& arg) {
+    if (arg.empty() || arg[0] != '-') return "--settings";
+    return arg == "-h" ? "--help" : arg;
+}
+
+static std::string RepeatError(const std::string& option, const CliOptions& o, const char* next) {
+    if (option == "--settings") return "two settings files given: " + o.SettingsFile + " and " + (next ? next : "");
+    return "option " + option + " is given twice";
+}
+
 bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* error) {
+    std::string seen = " ";
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool takesValue = arg == "--settings" || arg == "--event" || arg == "--at";
-        if (takesValue && i + 1 >= argc) {
-            *error = "option " + arg + " needs a value";
-            return false;
-        }
-        if (arg == "--settings") {
-            options->SettingsFile = argv[++i];
-            if (options->SettingsFile.empty()) {
-                *error = "option --settings needs a file name";
-                return false;
-            }
-        } else if (arg == "--event") {
-            options->HasEvent = true;
-            if (!ParseInt32(argv[++i], &options->Event)) {
-                *error = std::string("not an event number: ") + argv[i];
-                return false;
-            }
-        } else if (arg == "--at") {
-            options->HasAt = true;
-            if (!ParseInt32(argv[++i], &options->At)) {
-                *error = std::string("not a signed 32-bit number of seconds: ") + argv[i];
-                return false;
-            }
-        } else if (arg == "--list") {
-            options->List = true;
-        } else if (arg == "--watch") {
-            options->Watch = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options->Help = true;
-        } else {
+        const std::string arg = argv[i], option = Canonical(arg);
+        const bool bare = option == "--settings" && arg != option;
+        const bool takesValue = option == "--settings" || option == "--event" || option == "--at" || option == "--format";
+        const char* value = bare ? argv[i] : i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!takesValue && !TakeFlag(option, options)) {
             *error = "unknown option: " + arg;
             return false;
         }
+        if (takesValue && !value) {
+            *error = "option " + option + " needs a value";
+            return false;
+        }
+        if (seen.find(" " + option + " ") != std::string::npos) {
+            *error = RepeatError(option, *options, value);
+            return false;
+        }
+        seen += option + " ";
+        if (takesValue && !bare) ++i;
+        if (takesValue && !TakeValue(option, value, options, error)) return false;
     }
-    if (options->Watch && options->HasAt) {
-        *error = "--watch shows the current time and cannot be combined with --at";
-        return false;
-    }
-    return true;
+    return CheckCombination(*options, error);
 }

@@ -1,5 +1,6 @@
 // The terminal clock's command line: its options and their parser.
 #pragma once
+#include "cli_template.h"
 #include <cstdint>
 #include <string>
 
@@ -8,13 +9,17 @@ struct CliOptions {
     bool HasEvent = false;
     int32_t Event = 0;
     bool HasAt = false;
-    int32_t At = 0;
+    int64_t At = 0;
     bool List = false;
     bool Watch = false;
+    bool HasFormat = false;
+    FormatTemplate Format;
+    bool Json = false;
     bool Help = false;
 };
 
 extern const char CliUsage[];
 
-// Fills options from argv; on a bad option or number gives false with a one-line message.
+// Fills options from argv; a bare argument names the settings file. On a bad, repeated or
+// conflicting option or number gives false with a one-line message.
 bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* error);

@@ -1,5 +1,7 @@
 // The terminal clock: prints the clock face of an event from the settings file.
 #include "cli_options.h"
+#include "cli_output.h"
+#include "cli_watch.h"
 #include "event_list.h"
 #include "face.h"
 #include "instant.h"
@@ -7,12 +9,9 @@
 #include "selection.h"
 #include "settings_keys.h"
 #include "settings_path.h"
-#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <thread>
 #ifdef _WIN32
 #include <io.h>
 #define isatty _isatty
@@ -21,94 +20,79 @@
 #include <unistd.h>
 #endif
 
-static volatile std::sig_atomic_t Interrupted = 0;
-static void OnInterrupt(int) { Interrupted = 1; }
-
 static int UsageError(const std::string& message) {
     std::fprintf(stderr, "tavrin-cli: %s\n%s", message.c_str(), CliUsage);
     return 2;
 }
 
-// Points SettingsPath at the file to read; a named file must exist and be readable.
+// Points SettingsPath at the file to read and checks that exactly that path can be read, so
+// the check and the settings layer's read see one file. A named file must be readable; the
+// default Tavrin.ini may be missing (the default event is shown then).
 static bool ChooseFile(const CliOptions& options) {
-    if (options.SettingsFile.empty()) {
-        ChooseSettingsPath("");
+    const bool named = !options.SettingsFile.empty();
+    const char* shown = named ? options.SettingsFile.c_str() : "Tavrin.ini";
+    SettingsPath[0] = '\0';
+    if (named) FullPathName(shown, SettingsPath, SettingsPathWidth);
+    else ChooseSettingsPath("");
+    std::string contents, reason = "its full path is longer than " + std::to_string(SettingsPathWidth - 1) + " characters";
+    bool missing = false;
+    if (SettingsPath[0] != '\0' &&
+        (ReadWholeFile(SettingsPath, &contents, &missing, &reason) || (missing && !named)))
         return true;
-    }
-    std::string contents;
-    if (!ReadWholeFile(options.SettingsFile.c_str(), &contents) ||
-        !FullPathName(options.SettingsFile.c_str(), SettingsPath, SettingsPathWidth)) {
-        std::fprintf(stderr, "tavrin-cli: cannot read settings file %s\n", options.SettingsFile.c_str());
-        return false;
-    }
-    return true;
+    std::fprintf(stderr, "tavrin-cli: cannot read settings file %s: %s\n", shown, reason.c_str());
+    return false;
 }
 
-static void PrintList() {
-    for (int i = 0; i <= LastEventIndex(EventList); ++i)
-        std::printf("%d\t%lld\t%s\n", i, static_cast<long long>(EventInstant(EventList[i])), EventList[i].Name);
+// The range of event numbers in words, for the message about a number outside it.
+static std::string EventRange() {
+    const int last = LastEventIndex(EventList);
+    return last == 0 ? "the list holds only event 0" : "the list holds events 0 to " + std::to_string(last);
 }
 
-static ClockFace FaceAt(int64_t now) {
-    return ComposeClockFace(now, TargetInstant, DisplayName, DateSeparator, TimeSeparator);
-}
-
-// Rewrites the face in place on a terminal (one line per second elsewhere) until Ctrl-C.
-static void Watch() {
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
-    const bool terminal = isatty(fileno(stdout)) != 0;
-    int64_t shown = CurrentInstant();
-    size_t lastLength = 0;
-    bool first = true;
-    while (!Interrupted) {
-        const int64_t now = CurrentInstant();
-        if (first || now != shown) {
-            const ClockFace face = FaceAt(now);
-            const size_t length = std::strlen(face.Text);
-            if (terminal) {
-                // Blanks wipe what a longer face left behind.
-                std::printf("\r%s%*s", face.Text, static_cast<int>(lastLength > length ? lastLength - length : 0), "");
-            } else {
-                std::printf("%s\n", face.Text);
-            }
-            std::fflush(stdout);
-            shown = now, lastLength = length, first = false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (terminal) std::printf("\n");
-    std::fflush(stdout);
-}
-
-int main(int argc, char** argv) {
-    CliOptions options;
-    std::string error;
-    if (!ParseCliOptions(argc, argv, &options, &error)) return UsageError(error);
-    if (options.Help) {
-        std::fputs(CliUsage, stdout);
-        return 0;
-    }
-    if (!ChooseFile(options)) return 1;
+// Loads the settings and selects the event to show; false (with the exit code) on a bad --event.
+static bool LoadAndSelect(const CliOptions& options, int* exitCode) {
     SettingsWritesAllowed = 0;  // this front end never writes the settings file
-    EventList = CreateEventList();
-    if (!EventList) {
-        std::fprintf(stderr, "tavrin-cli: out of memory\n");
-        return 1;
-    }
     ReadSeparators();
     SettingsUsable = LoadSettings();
     int32_t event = StartEventIndex(SettingsUsable, SavedEventIndex);
     if (options.HasEvent) {
-        if (options.Event < 0 || options.Event > LastEventIndex(EventList))
-            return UsageError("no event " + std::to_string(options.Event) + " (the list holds " +
-                              std::to_string(LastEventIndex(EventList) + 1) + ")");
+        if (options.Event < 0 || options.Event > LastEventIndex(EventList)) {
+            *exitCode = UsageError("no event " + std::to_string(options.Event) + ": " + EventRange());
+            return false;
+        }
         event = options.Event;
     }
     SelectEvent(event);
-    if (options.List) PrintList();
-    else if (options.Watch) Watch();
-    else std::printf("%s\n", FaceAt(options.HasAt ? options.At : CurrentInstant()).Text);
+    return true;
+}
+
+// Prints what the options ask for; gives the exit code.
+static int Show(const CliOptions& options) {
+    if (options.Watch) {
+        const bool inPlace = !options.Json && isatty(fileno(stdout)) != 0;
+        return RunWatch([&options](int64_t now) { return OutputLine(options, now); }, inPlace);
+    }
+    const int64_t now = options.HasAt ? options.At : static_cast<int64_t>(CurrentInstant());
+    const std::string text = options.List ? EventListing() : OutputLine(options, now) + "\n";
+    return Emit(text) ? 0 : OutputFailure();
+}
+
+int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);  // a closed reader shows as a failed write, which ends quietly
+#endif
+    CliOptions options;
+    std::string error;
+    if (!ParseCliOptions(argc, argv, &options, &error)) return UsageError(error);
+    if (options.Help) return Emit(CliUsage) ? 0 : OutputFailure();
+    if (!ChooseFile(options)) return 1;
+    EventList = CreateEventList();
+    if (!EventList) {
+        std::fprintf(stderr, "tavrin-cli: cannot load the events: out of memory\n");
+        return 1;
+    }
+    int code = 0;
+    if (LoadAndSelect(options, &code)) code = Show(options);
     ReleaseEventBlock(EventList);
-    return 0;
+    return code;
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -41,9 +42,9 @@ protected:
         std::ofstream(Folder + "/" + name, std::ios::binary) << text;
     }
 
-    // Runs the program in the test's folder with the C locale.
+    // Runs the program in the test's folder with the C locale and the machine's zone UTC.
     CliRun Cli(const std::string& args) const {
-        const std::string command = "cd '" + Folder + "' && LC_ALL=C " TAVRIN_CLI " " + args + " >'" + Folder +
+        const std::string command = "cd '" + Folder + "' && LC_ALL=C TZ=UTC " TAVRIN_CLI " " + args + " >'" + Folder +
                                     "/out' 2>'" + Folder + "/err'";
         const int raw = std::system(command.c_str());
         CliRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(Folder + "/out"), Slurp(Folder + "/err")};
@@ -61,6 +62,14 @@ protected:
                "[Event2]\r\nName=Third one\r\nMonth=Mar\r\nDay=04\r\nYear=2001\r\nHour=00\r\nMin=00\r\n"
                "Sec=00\r\nAmPm=24\r\nTZ=nowhere\r\n";
     }
+
+    // A file of one event at 1970-01-02 00:00:00 UTC (instant 86400) with the given name.
+    static std::string OneEvent(const std::string& name) {
+        return "[Event0]\r\nName=" + name +
+               "\r\nMonth=Jan\r\nDay=02\r\nYear=1970\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Monrovia\r\n";
+    }
+
+    int Shell(const std::string& command) const { return std::system(("cd '" + Folder + "' && " + command).c_str()); }
 };
 
 TEST_F(CliTest, DefaultEventFaceWithoutASettingsFileWritesNothing) {
@@ -108,16 +117,31 @@ TEST_F(CliTest, ErrorsAreOneLineAndExitCodesTellThemApart) {
         const char* args;
         int status;
         bool usage;
+        const char* says;  // in the first line
     } cases[] = {
-        {"--settings missing.ini", 1, false},
-        {"--settings .", 1, false},
-        {"--event 3", 2, true},
-        {"--event -1", 2, true},
-        {"--at 2147483648", 2, true},
-        {"--at 12x", 2, true},
-        {"--at", 2, true},
-        {"--frobnicate", 2, true},
-        {"--watch --at 5", 2, true},
+        {"--settings missing.ini", 1, false, "cannot read settings file missing.ini: No such file or directory"},
+        {"--settings .", 1, false, "cannot read settings file .: is a folder"},
+        {"missing.ini", 1, false, "cannot read settings file missing.ini: No such file or directory"},
+        {"--event 3", 2, true, "no event 3: the list holds events 0 to 2"},
+        {"--event -1", 2, true, "no event -1: the list holds events 0 to 2"},
+        {"--event x", 2, true, "not an event number: x"},
+        {"--at 2147483648", 2, true, "from -2147483648 to 2147483647"},
+        {"--at 12x", 2, true, "not a number of seconds: 12x"},
+        {"--at", 2, true, "option --at needs a value"},
+        {"--frobnicate", 2, true, "unknown option: --frobnicate"},
+        {"--watch --at 5", 2, true, "cannot be combined with --at"},
+        {"--list --at 5", 2, true, "--list prints every event and cannot be combined with --at"},
+        {"--list --watch", 2, true, "cannot be combined with --watch"},
+        {"--list --event 1", 2, true, "cannot be combined with --event"},
+        {"--list --json", 2, true, "cannot be combined with --json"},
+        {"--event 1 --event 2", 2, true, "option --event is given twice"},
+        {"--list --list", 2, true, "option --list is given twice"},
+        {"-h --help", 2, true, "option --help is given twice"},
+        {"--settings a.ini b.ini", 2, true, "two settings files given: a.ini and b.ini"},
+        {"a.ini --settings b.ini", 2, true, "two settings files given: a.ini and b.ini"},
+        {"--format '{nope}'", 2, true, "--format has no field {nope}; the fields are {name} {face}"},
+        {"--format '{name'", 2, true, "--format has a { without its }"},
+        {"--format 'a}b'", 2, true, "--format has a lone }"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -127,12 +151,239 @@ TEST_F(CliTest, ErrorsAreOneLineAndExitCodesTellThemApart) {
         ASSERT_FALSE(r.err.empty());
         EXPECT_EQ(r.err.find("tavrin-cli: "), 0u);
         EXPECT_EQ(r.err.find("usage:") != std::string::npos, c.usage);
-        EXPECT_EQ(r.err.substr(0, r.err.find('\n')).find('\n'), std::string::npos);
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_NE(first.find(c.says), std::string::npos) << first;
+        EXPECT_EQ(r.err.find("usage:") == std::string::npos, r.err == first + "\n") << "only the usage follows";
     }
     const CliRun help = Cli("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, CliUsage);
+    EXPECT_NE(help.out.substr(0, help.out.find("\n  --")).find("[--help]"), std::string::npos) << "in the usage line";
     EXPECT_EQ(Cli("--at -2147483648").status, 0);
+    const CliRun longName = Cli("--settings " + std::string(300, 'a') + ".ini");
+    EXPECT_EQ(longName.status, 1);
+    EXPECT_NE(longName.err.find(": its full path is longer than 259 characters\n"), std::string::npos) << longName.err;
+    EXPECT_EQ(WEXITSTATUS(Shell(TAVRIN_CLI " --at 0 >/dev/full 2>err")), 1);
+    EXPECT_EQ(Slurp(Folder + "/err"), "tavrin-cli: cannot write the output: No space left on device\n");
+    WriteFile("one.ini", OneEvent("Bare"));
+    EXPECT_EQ(Cli("one.ini --at 86400").out, " Bare 0/00:00:00  \n") << "a bare argument names the settings file";
+}
+
+TEST_F(CliTest, ASettingsFileThatExistsButCannotBeReadExitsOneWithTheReason) {
+    struct Case {
+        const char* setup;
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"mkdir folder.ini", "--settings folder.ini", "folder.ini: is a folder"},
+        {"mkdir Tavrin.ini", "", "Tavrin.ini: is a folder"},
+        {"mkfifo fifo.ini", "--settings fifo.ini", "fifo.ini: is not a regular file"},
+        {"mkfifo Tavrin.ini", "", "Tavrin.ini: is not a regular file"},
+        {"truncate -s 65M big.ini", "--settings big.ini", "big.ini: is larger than 64 MB"},
+        {"truncate -s 65M Tavrin.ini", "--list", "Tavrin.ini: is larger than 64 MB"},
+        {"true", "--settings none/x.ini", "none/x.ini: No such file or directory"},
+        {"echo >plain && mkdir sub", "--settings plain/x.ini", "plain/x.ini: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        ASSERT_EQ(Shell(c.setup), 0);
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("tavrin-cli: cannot read settings file ") + c.message + "\n");
+        Shell("rm -rf ./*");
+    }
+    if (geteuid() == 0) return;  // root reads every file, so only others can test a refusal
+    WriteFile("Tavrin.ini", ThreeEvents("Event=1"));
+    ASSERT_EQ(Shell("chmod 000 Tavrin.ini"), 0);
+    EXPECT_EQ(Cli("--at 0").err, "tavrin-cli: cannot read settings file Tavrin.ini: Permission denied\n");
+    EXPECT_EQ(Cli("--settings Tavrin.ini --at 0").status, 1);
+}
+
+// The file read for "lnk/../x.ini" is the one the system opens for that name: lnk's target's
+// parent's x.ini, not the x.ini beside lnk that resolving ".." by name would give.
+TEST_F(CliTest, ANameWithALinkAndDotDotReadsTheFileTheSystemOpens) {
+    ASSERT_EQ(Shell("mkdir -p sub/inner && ln -s sub/inner lnk"), 0);
+    WriteFile("sub/x.ini", OneEvent("Opened"));
+    WriteFile("x.ini", OneEvent("ByName"));
+    ASSERT_EQ(Slurp(Folder + "/lnk/../x.ini"), OneEvent("Opened")) << "the system's own reading of the name";
+    const CliRun r = Cli("--settings lnk/../x.ini --at 86400");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, " Opened 0/00:00:00  \n") << "read sub/x.ini, which the system opens for the name, not the x.ini beside the link";
+    ASSERT_EQ(Shell("rm x.ini"), 0);
+    EXPECT_EQ(Cli("--settings lnk/../x.ini --at 86400").out, " Opened 0/00:00:00  \n")
+        << "the check must look where the read looks";
+}
+
+// Bytes that a terminal would act on, besides the line ends and the list's TAB separators.
+bool HasTerminalControls(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char ch) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        return (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F;
+    });
+}
+
+TEST_F(CliTest, ControlCharactersInNamesAreShownAsEscapesInEveryOutput) {
+    // Retitles the terminal, clears it, splits a TAB-separated column; then € and é in
+    // Windows-1252 and the undefined byte 0x81.
+    WriteFile("Tavrin.ini", OneEvent("A\x1b]0;owned\x07" "B\x1b[2J\tC\x7f\x80\xe9\x81|note\x1b[1m"));
+    const std::string shownName = "A\\x1b]0;owned\\x07B\\x1b[2J\\x09C\\x7f\xe2\x82\xac\xc3\xa9\\x81";
+    const struct {
+        const char* args;
+        std::string out;
+    } cases[] = {
+        {"--at 86400", " " + shownName + " 0/00:00:00  \n"},
+        {"--list", "0\t86400\t" + shownName + "|note\\x1b[1m\n"},
+        {"--at 86400 --format '<{name}>{zone}'", "<" + shownName + ">(GMT) Monrovia\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_FALSE(HasTerminalControls(r.out));
+    }
+    const CliRun list = Cli("--list");
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\t'), 2) << "three columns";
+    EXPECT_FALSE(HasTerminalControls(Cli("--at 86400 --json").out));
+}
+
+TEST_F(CliTest, FormatFillsTheFieldsOfTheFaceBeforeAndAfterTheEvent) {
+    WriteFile("Tavrin.ini", ThreeEvents("Event=0"));  // event 0 at 86400, event 1 at 0
+    const struct {
+        const char* args;
+        const char* out;
+    } cases[] = {
+        {"--at 0 --format '{sign}{days}d {hours}:{minutes}:{seconds} total {total}'", "-1d 00:00:00 total -86400\n"},
+        {"--at 180062 --format '{sign}{days}d {hours}:{minutes}:{seconds} total {total}'", "1d 02:01:02 total 93662\n"},
+        {"--at 86400 --format '{sign}{total}'", "0\n"},
+        {"--at 5 --format '{name}|{instant}|{zone}|{{}}'", "Launch|1970-01-02T00:00:00Z|(GMT) Monrovia|{}\n"},
+        {"--event 1 --at 5 --format '[{face}] {instant}'", "[ Second 0/00:00:05  ] 1970-01-01T00:00:00Z\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+    EXPECT_EQ(Cli("--at 99 --format '{face}'").out, Cli("--at 99").out) << "{face} is the plain output";
+}
+
+// Parses each line of `json` as one JSON object and gives its text, tooltip and class, one a
+// line; "no python3" when the machine has none.
+std::string ParsedJson(const std::string& folder, const std::string& json) {
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) return "no python3";
+    std::ofstream(folder + "/lines.json", std::ios::binary) << json;
+    const std::string script =
+        "import json, sys\n"
+        "for line in sys.stdin.buffer.read().decode('utf-8').splitlines():\n"
+        "    o = json.loads(line)\n"
+        "    assert sorted(o) == ['class', 'text', 'tooltip'], sorted(o)\n"
+        "    sys.stdout.buffer.write(('%s\\n%s\\n%s\\n' % (o['text'], o['tooltip'], o['class'])).encode('utf-8'))\n";
+    std::ofstream(folder + "/parse.py") << script;
+    const std::string command = "python3 '" + folder + "/parse.py' <'" + folder + "/lines.json' >'" + folder + "/parsed' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(folder + "/parsed", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return (status == 0 ? "" : "python3 failed: ") + s.str();
+}
+
+TEST_F(CliTest, JsonIsValidForEveryNameAndCarriesTextTooltipAndClass) {
+    const struct {
+        const char* name;
+        const char* args;
+        std::string parsed;
+    } cases[] = {
+        {"Q\"uo\\te\x1b[2J\t\x80\xe9\x81<&>|the \"note\"", "--at 86400",
+         "Q\"uo\\te\\x1b[2J\\x09\xe2\x82\xac\xc3\xa9\\x81<&> 0/00:00:00\n"
+         "Q\"uo\\te\\x1b[2J\\x09\xe2\x82\xac\xc3\xa9\\x81<&>|the \"note\"\n1970-01-02 00:00:00 UTC\npast\n"},
+        {"Plain", "--at 0", "Plain -1/00:00:00\nPlain\n1970-01-02 00:00:00 UTC\nfuture\n"},
+        {"Plain", "--at 0 --format '{sign}{days}d'", "-1d\nPlain\n1970-01-02 00:00:00 UTC\nfuture\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("Tavrin.ini", OneEvent(c.name));
+        const CliRun r = Cli(std::string("--json ") + c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string parsed = ParsedJson(Folder, r.out);
+        if (parsed == "no python3") GTEST_SKIP() << "python3 is needed to parse the JSON";
+        EXPECT_EQ(parsed, c.parsed) << r.out;
+    }
+}
+
+// A child running tavrin-cli with its standard output on a pipe and SIGPIPE at its default.
+struct PipedCli {
+    pid_t pid;
+    int out;
+};
+
+PipedCli StartPiped(const std::string& folder, const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {-1, -1};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]), close(fds[1]);
+        if (chdir(folder.c_str()) != 0 || !freopen("err", "w", stderr)) _exit(127);
+        std::signal(SIGPIPE, SIG_DFL);
+        setenv("LC_ALL", "C", 1), setenv("TZ", "UTC", 1);
+        std::vector<char*> argv{const_cast<char*>(TAVRIN_CLI)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(TAVRIN_CLI, argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    return {child, fds[0]};
+}
+
+// One line from the pipe, without its end; empty when none comes.
+std::string ReadLine(int fd) {
+    std::string line;
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+}
+
+// The child's exit status, or -1 when it has not ended within five seconds (it is killed).
+int WaitForExit(pid_t child) {
+    int status = 0;
+    for (int i = 0; i < 500; ++i, usleep(10000))
+        if (waitpid(child, &status, WNOHANG) == child) return status;
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+}
+
+TEST_F(CliTest, WatchWritesEverySecondOnceAndEndsCleanlyOnSigterm) {
+    const PipedCli cli = StartPiped(Folder, {"--watch", "--format", "{total}"});
+    ASSERT_GT(cli.pid, 0);
+    std::vector<long long> totals;
+    for (int i = 0; i < 3; ++i) totals.push_back(std::atoll(ReadLine(cli.out).c_str()));
+    kill(cli.pid, SIGTERM);
+    const int status = WaitForExit(cli.pid);
+    close(cli.out);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(totals[1], totals[0] + 1);
+    EXPECT_EQ(totals[2], totals[1] + 1);
+    EXPECT_EQ(Slurp(Folder + "/err"), "");
+}
+
+TEST_F(CliTest, WatchEndsCleanlyWhenTheStatusBarClosesItsPipe) {
+    const PipedCli cli = StartPiped(Folder, {"--watch", "--json"});
+    ASSERT_GT(cli.pid, 0);
+    const std::string first = ReadLine(cli.out);
+    close(cli.out);  // the next second's line meets a pipe without a reader
+    const int status = WaitForExit(cli.pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Slurp(Folder + "/err"), "");
+    const std::string parsed = ParsedJson(Folder, first + "\n");
+    if (parsed != "no python3") {
+        EXPECT_NE(parsed.find("\nY2k | last year of the millenium\n"), std::string::npos) << parsed;
+    }
 }
 
 // Reads what the child writes to the terminal for about `seconds`, then interrupts it.

@@ -1,0 +1,16 @@
+// Event texts made fit for terminals, status bars and JSON: Windows-1252 to UTF-8, visible controls.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// The Windows-1252 text as UTF-8 that no terminal acts on: control bytes (below 0x20, and
+// 0x7F) and the five bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+// are shown as "\x" and two lowercase hex digits; every other byte becomes its character.
+std::string VisibleText(const char* bytes);
+
+// A JSON string literal, quotes included, of UTF-8 text: quote, backslash and control
+// characters escaped, everything else as it is.
+std::string JsonString(const std::string& utf8);
+
+// Characters of UTF-8 text: the bytes that do not continue a sequence.
+size_t Utf8Length(const std::string& utf8);

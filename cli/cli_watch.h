@@ -1,0 +1,10 @@
+// The --watch loop: one line for every second of the system clock, woken on each second's start.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Shows lineAt(second) at the start of every second until SIGINT or SIGTERM, or until the
+// output is closed; inPlace rewrites one terminal line instead of writing a line each.
+// Gives the exit code: 0, or 1 when the output failed for another reason than a closed pipe.
+int RunWatch(const std::function<std::string(int64_t)>& lineAt, bool inPlace);

@@ -18,6 +18,32 @@ enum MenuCommand : UINT {
     CmdAbout = 128,
 };
 
+// The program's own items, appended in this order after a separator.
+struct OwnMenuItem {
+    MenuCommand Command;
+    const char* Text;
+};
+inline constexpr OwnMenuItem OwnMenuItems[] = {
+    {CmdAlwaysOnTop, "Always on &Top"},  {CmdEvents, "&Events..."},      {CmdFont, "&Font..."},
+    {CmdCharColor, "C&haracter Color..."}, {CmdBackColor, "&Background Color..."}, {CmdNoborder, "&Noborder"},
+    {CmdAbout, "&About..."},
+};
+
+// Positions in the platform's standard system menu: Restore, Move, Size, Minimize, Maximize,
+// separator, Close. Start-up deletes Maximize, then Size.
+constexpr UINT StandardSizePosition = 2;
+constexpr UINT StandardMaximizePosition = 4;
+
+// Positions in SystemMenu after start-up: what is left of the standard menu, then a separator
+// and OwnMenuItems.
+enum MenuPosition : UINT {
+    RestorePosition = 0,
+    MovePosition = 1,
+    MinimizePosition = 2,
+    ClosePosition = 4,
+    FirstOwnItemPosition = ClosePosition + 2,  // past the separator
+};
+
 constexpr char ProgramName[] = "Tavrin";
 
 // Every message box of the program goes through here; tests replace it to answer boxes.

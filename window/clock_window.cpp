@@ -145,17 +145,11 @@ static ATOM RegisterClockClass(HINSTANCE instance) {
 // The platform's menu less Maximize and Size, then the program's own items.
 static void BuildSystemMenu(HWND hwnd) {
     SystemMenu = GetSystemMenu(hwnd, FALSE);
-    DeleteMenu(SystemMenu, 4, MF_BYPOSITION);
-    DeleteMenu(SystemMenu, 2, MF_BYPOSITION);
+    DeleteMenu(SystemMenu, StandardMaximizePosition, MF_BYPOSITION);
+    DeleteMenu(SystemMenu, StandardSizePosition, MF_BYPOSITION);
     AppendMenuA(SystemMenu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(SystemMenu, MF_STRING, CmdAlwaysOnTop, "Always on &Top");
-    AppendMenuA(SystemMenu, MF_STRING, CmdEvents, "&Events...");
-    AppendMenuA(SystemMenu, MF_STRING, CmdFont, "&Font...");
-    AppendMenuA(SystemMenu, MF_STRING, CmdCharColor, "C&haracter Color...");
-    AppendMenuA(SystemMenu, MF_STRING, CmdBackColor, "&Background Color...");
-    AppendMenuA(SystemMenu, MF_STRING, CmdNoborder, "&Noborder");
-    AppendMenuA(SystemMenu, MF_STRING, CmdAbout, "&About...");
-    EnableMenuItem(SystemMenu, 0, MF_BYPOSITION | MF_GRAYED);
+    for (const OwnMenuItem& item : OwnMenuItems) AppendMenuA(SystemMenu, MF_STRING, item.Command, item.Text);
+    EnableMenuItem(SystemMenu, RestorePosition, MF_BYPOSITION | MF_GRAYED);
 }
 
 // Registering the class or creating the window can fail only when the system is out of

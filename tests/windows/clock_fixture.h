@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "auto_repeat.h"
 #include "clock_face.h"
 #include "clock_state.h"
 #include "clock_window.h"

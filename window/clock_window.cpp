@@ -1,5 +1,6 @@
 // Start-up, the clock window's procedure, its creation and destruction, and the message loop.
 #include "clock_window.h"
+#include "choosers.h"
 #include "clock_face.h"
 #include "clock_state.h"
 #include "event_list.h"
@@ -16,12 +17,8 @@
 static void SetClockTitle(const char* title) { SetWindowTextA(ClockWindow, title); }
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
-static void ApplyColorsToWindow(uint32_t backColor, uint32_t charColor) {
-    HDC dc = GetDC(ClockWindow);
-    SetBkColor(dc, backColor);
-    SetTextColor(dc, charColor);
-    ReleaseDC(ClockWindow, dc);
-}
+// The settings hand over the colours just loaded, which are BackColor and CharColor.
+static void ApplyColorsToWindow(uint32_t, uint32_t) { ApplyClockColors(ClockWindow, false); }
 
 // Creation: font, separators, colour choosers, settings and the saved selection, frame.
 static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* create) {
@@ -57,8 +54,7 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* create) {
 static LRESULT OnDestroy(HWND hwnd) {
     StopTickTimer(hwnd);
     SavePosition();
-    TrackedDelete(reinterpret_cast<HGDIOBJ>(
-        SetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetStockObject(WHITE_BRUSH)))));
+    ReplaceClassBrush(hwnd, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     DeleteClockFont();
     ReleaseEventBlock(EventList);
     EventList = nullptr;
@@ -189,7 +185,7 @@ HWND StartClock(HINSTANCE instance, const char* commandTail, int* exitCode) {
     LastInstant = CurrentInstant();
     LayOutBeforeShowing(hwnd);
     ShowWindow(hwnd, SW_SHOWNORMAL);
-    ApplyColorsToWindow(BackColor, CharColor);
+    ApplyClockColors(hwnd, false);
     return hwnd;
 }
 

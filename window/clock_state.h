@@ -1,4 +1,4 @@
-// The clock window's process-wide values, its menu ids and the message boxes it shows.
+// The clock window's process-wide values, its menu items and positions, and the message boxes it shows.
 #pragma once
 #include <windows.h>
 #include <cstdint>
@@ -24,8 +24,12 @@ struct OwnMenuItem {
     const char* Text;
 };
 inline constexpr OwnMenuItem OwnMenuItems[] = {
-    {CmdAlwaysOnTop, "Always on &Top"},  {CmdEvents, "&Events..."},      {CmdFont, "&Font..."},
-    {CmdCharColor, "C&haracter Color..."}, {CmdBackColor, "&Background Color..."}, {CmdNoborder, "&Noborder"},
+    {CmdAlwaysOnTop, "Always on &Top"},
+    {CmdEvents, "&Events..."},
+    {CmdFont, "&Font..."},
+    {CmdCharColor, "C&haracter Color..."},
+    {CmdBackColor, "&Background Color..."},
+    {CmdNoborder, "&Noborder"},
     {CmdAbout, "&About..."},
 };
 
@@ -34,14 +38,12 @@ inline constexpr OwnMenuItem OwnMenuItems[] = {
 constexpr UINT StandardSizePosition = 2;
 constexpr UINT StandardMaximizePosition = 4;
 
-// Positions in SystemMenu after start-up: what is left of the standard menu, then a separator
-// and OwnMenuItems.
+// SystemMenu after start-up, by position: Restore, Move, Minimize, separator, Close, then a
+// separator and OwnMenuItems.
 enum MenuPosition : UINT {
     RestorePosition = 0,
     MovePosition = 1,
     MinimizePosition = 2,
-    ClosePosition = 4,
-    FirstOwnItemPosition = ClosePosition + 2,  // past the separator
 };
 
 constexpr char ProgramName[] = "Tavrin";

@@ -21,7 +21,10 @@ static CHOOSECOLORA BackColorChooser;
 static HMODULE PlatformLoadLibrary(const char* name) { return LoadLibraryA(name); }
 HMODULE (*LoadChooserLibrary)(const char* name) = PlatformLoadLibrary;
 
-void ForgetChooserEntries() { ChooseFontEntry = nullptr, ChooseColorEntry = nullptr; }
+void ForgetChooserEntries() {
+    ChooseFontEntry = nullptr;
+    ChooseColorEntry = nullptr;
+}
 
 template <typename Entry>
 static Entry EntryPoint(HMODULE library, const char* name) {

@@ -1,4 +1,4 @@
-// The clock window's process-wide values, its menu items and positions, and the message boxes it shows.
+// The clock window's process-wide values, its menu's items and positions, its message boxes.
 #pragma once
 #include <windows.h>
 #include <cstdint>

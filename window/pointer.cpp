@@ -30,6 +30,7 @@ void OnLeftPress(HWND hwnd, LPARAM lParam) {
     WindowPos = {r.left, r.top};
     SetCapture(hwnd);
     const int h = StepZoneWidth();
+    // In the step zone: one step at once, backward in the upper half, and the auto-repeat.
     if (LowSigned(static_cast<DWORD>(lParam)) < h) PressAutoRepeat(HighSigned(static_cast<DWORD>(lParam)) < h);
 }
 

@@ -1,4 +1,4 @@
-// The clock window's process-wide values, its menu ids and the message boxes it shows.
+// The clock window's process-wide values, its menu's items and positions, its message boxes.
 #pragma once
 #include <windows.h>
 #include <cstdint>
@@ -16,6 +16,34 @@ enum MenuCommand : UINT {
     CmdBackColor = 96,
     CmdNoborder = 112,
     CmdAbout = 128,
+};
+
+// The program's own items, appended in this order after a separator.
+struct OwnMenuItem {
+    MenuCommand Command;
+    const char* Text;
+};
+inline constexpr OwnMenuItem OwnMenuItems[] = {
+    {CmdAlwaysOnTop, "Always on &Top"},
+    {CmdEvents, "&Events..."},
+    {CmdFont, "&Font..."},
+    {CmdCharColor, "C&haracter Color..."},
+    {CmdBackColor, "&Background Color..."},
+    {CmdNoborder, "&Noborder"},
+    {CmdAbout, "&About..."},
+};
+
+// Positions in the platform's standard system menu: Restore, Move, Size, Minimize, Maximize,
+// separator, Close. Start-up deletes Maximize, then Size.
+constexpr UINT StandardSizePosition = 2;
+constexpr UINT StandardMaximizePosition = 4;
+
+// SystemMenu after start-up, by position: Restore, Move, Minimize, separator, Close, then a
+// separator and OwnMenuItems.
+enum MenuPosition : UINT {
+    RestorePosition = 0,
+    MovePosition = 1,
+    MinimizePosition = 2,
 };
 
 constexpr char ProgramName[] = "Tavrin";

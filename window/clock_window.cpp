@@ -1,5 +1,6 @@
 // Start-up, the clock window's procedure, its creation and destruction, and the message loop.
 #include "clock_window.h"
+#include "choosers.h"
 #include "clock_face.h"
 #include "clock_state.h"
 #include "event_list.h"
@@ -24,12 +25,8 @@ static void ShowSelectionInTitle() {
 }
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
-static void ApplyColorsToWindow(uint32_t backColor, uint32_t charColor) {
-    HDC dc = GetDC(ClockWindow);
-    SetBkColor(dc, backColor);
-    SetTextColor(dc, charColor);
-    ReleaseDC(ClockWindow, dc);
-}
+// The settings hand over the colours just loaded, which are BackColor and CharColor.
+static void ApplyColorsToWindow(uint32_t, uint32_t) { ApplyClockColors(ClockWindow, false); }
 
 // Creation: font, separators, colour choosers, settings and the saved selection, frame.
 static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* create) {
@@ -61,8 +58,7 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* create) {
 static LRESULT OnDestroy(HWND hwnd) {
     StopTickTimer(hwnd);
     SavePosition();
-    TrackedDelete(reinterpret_cast<HGDIOBJ>(
-        SetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetStockObject(WHITE_BRUSH)))));
+    ReplaceClassBrush(hwnd, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     DeleteClockFont();
     ReleaseEventBlock(EventList);
     EventList = nullptr;
@@ -157,17 +153,11 @@ static ATOM RegisterClockClass(HINSTANCE instance) {
 // The platform's menu less Maximize and Size, then the program's own items.
 static void BuildSystemMenu(HWND hwnd) {
     SystemMenu = GetSystemMenu(hwnd, FALSE);
-    DeleteMenu(SystemMenu, 4, MF_BYPOSITION);
-    DeleteMenu(SystemMenu, 2, MF_BYPOSITION);
+    DeleteMenu(SystemMenu, StandardMaximizePosition, MF_BYPOSITION);
+    DeleteMenu(SystemMenu, StandardSizePosition, MF_BYPOSITION);
     AppendMenuA(SystemMenu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(SystemMenu, MF_STRING, CmdAlwaysOnTop, "Always on &Top");
-    AppendMenuA(SystemMenu, MF_STRING, CmdEvents, "&Events...");
-    AppendMenuA(SystemMenu, MF_STRING, CmdFont, "&Font...");
-    AppendMenuA(SystemMenu, MF_STRING, CmdCharColor, "C&haracter Color...");
-    AppendMenuA(SystemMenu, MF_STRING, CmdBackColor, "&Background Color...");
-    AppendMenuA(SystemMenu, MF_STRING, CmdNoborder, "&Noborder");
-    AppendMenuA(SystemMenu, MF_STRING, CmdAbout, "&About...");
-    EnableMenuItem(SystemMenu, 0, MF_BYPOSITION | MF_GRAYED);
+    for (const OwnMenuItem& item : OwnMenuItems) AppendMenuA(SystemMenu, MF_STRING, item.Command, item.Text);
+    EnableMenuItem(SystemMenu, RestorePosition, MF_BYPOSITION | MF_GRAYED);
 }
 
 // Registering the class or creating the window can fail only when the system is out of
@@ -207,7 +197,7 @@ HWND StartClock(HINSTANCE instance, const char* commandTail, int* exitCode) {
     LastInstant = CurrentInstant();
     LayOutBeforeShowing(hwnd);
     ShowWindow(hwnd, SW_SHOWNORMAL);
-    ApplyColorsToWindow(BackColor, CharColor);
+    ApplyClockColors(hwnd, false);
     return hwnd;
 }
 

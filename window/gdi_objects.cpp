@@ -1,5 +1,11 @@
-// The program's few drawing-object creations and deletions, counted so that leaks show.
+// The program's drawing objects: counted creations and deletions, the clock's font, its colours.
 #include "gdi_objects.h"
+#include "clock_state.h"
+#include "settings_keys.h"
+
+static_assert(sizeof(FontRecord) == sizeof(LOGFONTA), "FontRecord mirrors LOGFONTA field for field");
+
+HFONT ClockFont = nullptr;
 
 static int Live = 0;
 
@@ -32,3 +38,48 @@ void TrackedDelete(HGDIOBJ object) {
 }
 
 int LiveGdiObjects() { return Live; }
+
+static const LOGFONTA* Description() { return reinterpret_cast<const LOGFONTA*>(&FontDescription); }
+
+static HFONT StockFont() { return static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
+
+static void SelectIntoWindow(HWND hwnd, HFONT font) {
+    HDC dc = GetDC(hwnd);
+    SelectObject(dc, font);
+    ReleaseDC(hwnd, dc);
+}
+
+void CreateClockFont(HWND hwnd) {
+    ClockFont = TrackedFont(Description());
+    if (!ClockFont) ClockFont = StockFont();
+    SelectIntoWindow(hwnd, ClockFont);
+}
+
+bool ReplaceClockFont(HWND hwnd) {
+    HFONT font = TrackedFont(Description());
+    if (!font) return false;
+    SelectIntoWindow(hwnd, font);
+    TrackedDelete(ClockFont);
+    ClockFont = font;
+    return true;
+}
+
+// The platform refuses to delete a font that is selected: the stock font takes its place first.
+void DeleteClockFont() {
+    if (ClockWindow) SelectIntoWindow(ClockWindow, StockFont());
+    TrackedDelete(ClockFont);
+    ClockFont = nullptr;
+}
+
+void ReplaceClassBrush(HWND hwnd, HBRUSH brush) {
+    TrackedDelete(reinterpret_cast<HGDIOBJ>(
+        SetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush))));
+}
+
+void ApplyClockColors(HWND hwnd, bool newClassBrush) {
+    if (newClassBrush) ReplaceClassBrush(hwnd, TrackedSolidBrush(BackColor));
+    HDC dc = GetDC(hwnd);
+    SetBkColor(dc, BackColor);
+    SetTextColor(dc, CharColor);
+    ReleaseDC(hwnd, dc);
+}

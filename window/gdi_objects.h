@@ -1,4 +1,4 @@
-// The program's few drawing-object creations and deletions, counted so that leaks show.
+// The program's drawing objects: counted creations and deletions, the clock's font, its colours.
 #pragma once
 #include <windows.h>
 
@@ -12,3 +12,21 @@ extern HFONT (*CreateFontObject)(const LOGFONTA* description);
 extern BOOL (*DeleteDrawingObject)(HGDIOBJ object);
 // Objects made here and not yet deleted.
 int LiveGdiObjects();
+
+// The font of the face, selected into the window's own context, which keeps it from then on.
+// Exactly one is in use from the window's creation to its destruction.
+extern HFONT ClockFont;
+// Makes ClockFont from FontDescription (the stock system font when the platform refuses it).
+void CreateClockFont(HWND hwnd);
+// A new font from FontDescription takes ClockFont's place, selected before the old one is
+// deleted. false when the platform cannot make it: the old font stays in use.
+bool ReplaceClockFont(HWND hwnd);
+// Deletes ClockFont after putting the stock font in its place in the window's context.
+void DeleteClockFont();
+
+// Sets CharColor and BackColor as the text and background colours of the window's own
+// context; with newClassBrush also a new class background brush of BackColor, deleting the
+// one it replaces (until then erasing paints with the brush of registration).
+void ApplyClockColors(HWND hwnd, bool newClassBrush);
+// Installs brush as the class background brush and deletes the one it replaces.
+void ReplaceClassBrush(HWND hwnd, HBRUSH brush);

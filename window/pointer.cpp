@@ -1,5 +1,6 @@
 // Pointer and keyboard control: the step zone, dragging, double-click minimise, the menu, keys.
 #include "pointer.h"
+#include "auto_repeat.h"
 #include "clock_face.h"
 #include "clock_state.h"
 #include "selection.h"
@@ -19,8 +20,7 @@ static void MoveToWindowPos(HWND hwnd) { MoveWindow(hwnd, WindowPos.x, WindowPos
 
 void ResetPointer() {
     DragOrigin = NoDrag;
-    RepeatCountdown = 0;
-    RepeatBackward = false;
+    ResetAutoRepeat();
 }
 
 void OnLeftPress(HWND hwnd, LPARAM lParam) {
@@ -30,12 +30,8 @@ void OnLeftPress(HWND hwnd, LPARAM lParam) {
     WindowPos = {r.left, r.top};
     SetCapture(hwnd);
     const int h = StepZoneWidth();
-    if (LowSigned(static_cast<DWORD>(lParam)) < h) {
-        RepeatCountdown = 2;
-        RepeatBackward = HighSigned(static_cast<DWORD>(lParam)) < h;
-        if (RepeatBackward) SelectPreviousEvent();
-        else SelectNextEvent();
-    }
+    // In the step zone: one step at once, backward in the upper half, and the auto-repeat.
+    if (LowSigned(static_cast<DWORD>(lParam)) < h) PressAutoRepeat(HighSigned(static_cast<DWORD>(lParam)) < h);
 }
 
 bool OnLeftDoubleClick(HWND hwnd, LPARAM lParam) {
@@ -47,7 +43,6 @@ bool OnLeftDoubleClick(HWND hwnd, LPARAM lParam) {
 }
 
 LRESULT OnPointerMove(HWND hwnd, WPARAM wParam) {
-    if (RepeatCountdown < 0) RepeatCountdown = -1;
     if (!(wParam & MK_LBUTTON)) return 0;
     const DWORD position = GetMessagePos();
     if (DragOrigin == NoDrag) {  // a drag that began without a press seen here
@@ -62,7 +57,7 @@ LRESULT OnPointerMove(HWND hwnd, WPARAM wParam) {
 }
 
 void OnLeftRelease() {
-    RepeatCountdown = -1;
+    ReleaseAutoRepeat();
     DragOrigin = NoDrag;
     ReleaseCapture();
 }

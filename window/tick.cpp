@@ -1,15 +1,13 @@
 // The tick timer: polling for the new second, the smallest repaint, minimise and restore.
 #include "tick.h"
+#include "auto_repeat.h"
 #include "clock_face.h"
 #include "clock_state.h"
 #include "face.h"
 #include "selection.h"
 #include "settings_keys.h"
-#include <climits>
 
 int64_t LastInstant = 0;
-int32_t RepeatCountdown = 0;
-bool RepeatBackward = false;
 
 static UINT_PTR PlatformTimer(HWND hwnd, UINT_PTR id, UINT milliseconds) {
     return SetTimer(hwnd, id, milliseconds, nullptr);
@@ -38,11 +36,8 @@ LRESULT OnTick(HWND hwnd) {
         return 0;
     }
     StartTickTimer(hwnd, NextSecondInterval);
-    if (RepeatCountdown > INT_MIN) --RepeatCountdown;  // idle, it counts on below 0
-    if (RepeatCountdown == 0) {
-        RepeatCountdown = 1;
-        if (RepeatBackward) SelectPreviousEvent();
-        else SelectNextEvent();
+    if (TickAutoRepeat()) {
+        // the step has asked for a repaint of the whole window
     } else if (SlowFlag || DistanceMinute(LastInstant) != DistanceMinute(now)) {
         InvalidateRect(hwnd, nullptr, FALSE);
         SecondsRectStale = true;
@@ -53,17 +48,16 @@ LRESULT OnTick(HWND hwnd) {
     return 0;
 }
 
-void SetMinimizedMenu() {
-    EnableMenuItem(SystemMenu, 0, MF_BYPOSITION | MF_ENABLED);
-    EnableMenuItem(SystemMenu, 1, MF_BYPOSITION | MF_GRAYED);
-    EnableMenuItem(SystemMenu, 2, MF_BYPOSITION | MF_GRAYED);
+// Restore is offered only while minimised, Move and Minimize only while not.
+static void SetMinimizedItems(bool minimized) {
+    const UINT restore = minimized ? MF_ENABLED : MF_GRAYED, others = minimized ? MF_GRAYED : MF_ENABLED;
+    EnableMenuItem(SystemMenu, RestorePosition, MF_BYPOSITION | restore);
+    EnableMenuItem(SystemMenu, MovePosition, MF_BYPOSITION | others);
+    EnableMenuItem(SystemMenu, MinimizePosition, MF_BYPOSITION | others);
 }
 
-void SetRestoredMenu() {
-    EnableMenuItem(SystemMenu, 0, MF_BYPOSITION | MF_GRAYED);
-    EnableMenuItem(SystemMenu, 1, MF_BYPOSITION | MF_ENABLED);
-    EnableMenuItem(SystemMenu, 2, MF_BYPOSITION | MF_ENABLED);
-}
+void SetMinimizedMenu() { SetMinimizedItems(true); }
+void SetRestoredMenu() { SetMinimizedItems(false); }
 
 LRESULT OnMinimizeCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     SetMinimizedMenu();

@@ -7,9 +7,7 @@ constexpr UINT_PTR TickTimerId = 1;
 constexpr UINT PollInterval = 54;         // while the second is unchanged, and after start or restore
 constexpr UINT NextSecondInterval = 933;  // after a tick that saw a new second
 
-extern int64_t LastInstant;       // the instant the face shows
-extern int32_t RepeatCountdown;   // auto-repeat of a held step press; below 0: none held
-extern bool RepeatBackward;       // direction of the auto-repeat
+extern int64_t LastInstant;  // the instant the face shows
 
 // Starts timer 1; asks Retry or Cancel while the platform refuses. 1 when running, 0 on Cancel.
 int StartTickTimer(HWND hwnd, UINT milliseconds);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "auto_repeat.h"
+#include "choosers.h"
 #include "clock_face.h"
 #include "clock_state.h"
 #include "clock_window.h"

@@ -228,7 +228,7 @@ TEST_F(ClockWindowTest, AHeldPressStepsAtOnceThenAtEachSecondAfterTheFirst) {
     const POINT inZone = ClientToScreenPoint(0, WindowSize.cy / 2);  // lower half: forward
     PostPointer(WM_LBUTTONDOWN, MK_LBUTTON, inZone);
     EXPECT_EQ(CurrentEvent, 1);
-    EXPECT_EQ(RepeatCountdown, 2);
+    EXPECT_EQ(AutoRepeatState(), RepeatState::Held);
     const int expected[] = {1, 2, 3, 4, 0};  // none at the first new second, then one each
     for (int e : expected) {
         Tick();  // the same second changes nothing
@@ -237,7 +237,7 @@ TEST_F(ClockWindowTest, AHeldPressStepsAtOnceThenAtEachSecondAfterTheFirst) {
         EXPECT_EQ(CurrentEvent, e);
     }
     PostPointer(WM_LBUTTONUP, 0, inZone);
-    EXPECT_EQ(RepeatCountdown, -1);
+    EXPECT_EQ(AutoRepeatState(), RepeatState::Idle);
     for (int i = 0; i < 3; ++i) {
         ++FakeNow;
         Tick();
@@ -617,7 +617,7 @@ TEST_F(ClockWindowTest, ASevenDigitDayCountIsLaidOutWhole) {
     Start();
     EXPECT_EQ(LayoutDays, 2921939);
     EXPECT_EQ(LayoutTextLength, 13);  // " E0 -2921939/"
-    EXPECT_EQ(WindowSize.cx, WidestSample(Clock, " E0 -2921939/", false).cx);
+    EXPECT_EQ(WindowSize.cx, TextExtent(Clock, " E0 -2921939/00:00:00 ").cx);  // Arial's digits are all one width
     HDC dc = GetDC(Clock);
     const char face[] = " E0 -2921939/00:00:00 ";
     SIZE extent;

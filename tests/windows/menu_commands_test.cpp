@@ -201,6 +201,17 @@ BOOL AnswerFont(CHOOSEFONTA* chooser) {
 }
 HFONT RefuseFont(const LOGFONTA*) { return nullptr; }
 
+// Loads of the choosers' library: counted, or refused as on a system without it.
+int LibraryLoads = 0;
+HMODULE CountedLoad(const char* name) {
+    ++LibraryLoads;
+    return LoadLibraryA(name);
+}
+HMODULE RefusedLoad(const char*) {
+    ++LibraryLoads;
+    return nullptr;
+}
+
 // Deletes as Windows does, where Wine does not: an object still selected into the clock's
 // context is refused.
 BOOL DeleteUnlessSelected(HGDIOBJ object) {
@@ -223,6 +234,7 @@ protected:
         RunFontChooser = DefaultFontChooser;
         RunColorChooser = DefaultColorChooser;
         CreateFontObject = DefaultFontObject;
+        LoadChooserLibrary = DefaultLibraryLoad;
         ClockTest::TearDown();
         DeleteDrawingObject = DefaultDelete;
     }
@@ -274,6 +286,7 @@ protected:
     static inline BOOL (*const DefaultColorChooser)(CHOOSECOLORA*) = RunColorChooser;
     static inline HFONT (*const DefaultFontObject)(const LOGFONTA*) = CreateFontObject;
     static inline BOOL (*const DefaultDelete)(HGDIOBJ) = DeleteDrawingObject;
+    static inline HMODULE (*const DefaultLibraryLoad)(const char*) = LoadChooserLibrary;
 };
 
 // ---- Always on Top ----
@@ -504,6 +517,58 @@ TEST_F(MenuCommandTest, AFontThePlatformCannotMakeLeavesTheOldOneInUseAndSavesNo
         EXPECT_EQ(ReadSettings(), file);
         EXPECT_TRUE(Boxes.empty());
     }
+}
+
+// ---- The choosers' library ----
+
+TEST_F(MenuCommandTest, TheChoosersLibraryIsLoadedByTheFirstChooserAndKept) {
+    WriteSettings(Events(1));
+    ForgetChooserEntries();
+    LoadChooserLibrary = CountedLoad;
+    LibraryLoads = 0;
+    Start();
+    for (UINT id : {CmdAlwaysOnTop, CmdAlwaysOnTop, CmdNoborder, CmdNoborder, CmdAbout}) Command(WM_SYSCOMMAND, id);
+    EXPECT_EQ(LibraryLoads, 0) << "start-up and the other commands do without it";
+    for (UINT id : {CmdCharColor, CmdFont, CmdBackColor, CmdCharColor}) {
+        SCOPED_TRACE(id);
+        ChooserAnswer answer([](HWND) { return IDCANCEL; });
+        Command(WM_COMMAND, id);
+        EXPECT_EQ(answer.Answered(), 1) << "the platform's chooser opened";
+        EXPECT_EQ(LibraryLoads, 1);
+    }
+}
+
+TEST_F(MenuCommandTest, WithoutTheChoosersLibraryEachChooserCommandTellsTheUserAndChangesNothing) {
+    WriteSettings(Events(1));
+    Start();
+    ForgetChooserEntries();
+    LoadChooserLibrary = RefusedLoad;
+    LibraryLoads = 0;
+    const FontRecord description = FontDescription;
+    const HFONT font = ClockFont;
+    const COLORREF characters = CharColor, background = BackColor;
+    const LONG_PTR brush = GetClassLongPtrA(Clock, GCLP_HBRBACKGROUND);
+    const std::string file = ReadSettings();
+    int tries = 0;
+    for (const Delivery& d : Deliveries)
+        for (UINT id : {CmdFont, CmdCharColor, CmdBackColor}) {
+            SCOPED_TRACE(std::string(d.name) + " " + std::to_string(id));
+            Boxes.clear();
+            BoxOwners.clear();
+            Command(d.message, id);
+            EXPECT_EQ(LibraryLoads, ++tries) << "each command tries again";
+            ASSERT_EQ(Boxes.size(), 1u);
+            EXPECT_EQ(Boxes[0].Text, "Can't load comdlg32.dll!\r\n\nThe font and color choosers are not available.");
+            EXPECT_EQ(Boxes[0].Title, "Tavrin");
+            EXPECT_EQ(Boxes[0].Style, static_cast<UINT>(MB_ICONWARNING | MB_OK));
+            EXPECT_EQ(BoxOwners[0], Clock);
+            EXPECT_EQ(std::memcmp(&FontDescription, &description, sizeof description), 0);
+            EXPECT_EQ(ClockFont, font);
+            EXPECT_EQ(CharColor, characters);
+            EXPECT_EQ(BackColor, background);
+            EXPECT_EQ(GetClassLongPtrA(Clock, GCLP_HBRBACKGROUND), brush);
+        }
+    EXPECT_EQ(ReadSettings(), file);
 }
 
 // ---- Character and background colour ----

@@ -1,0 +1,95 @@
+// The platform's font and colour choosers, their library loaded when a command first needs one.
+#include "choosers.h"
+#include "clock_state.h"
+#include "settings_keys.h"
+#include <cstring>
+
+// Most runs never open a chooser; linking the library would load it, and the libraries it
+// needs, into every start.
+constexpr char ChooserLibraryName[] = "comdlg32.dll";
+constexpr char ChooserLibraryMissing[] =
+    "Can't load comdlg32.dll!\r\n\nThe font and color choosers are not available.";
+
+using FontChooserEntry = BOOL(WINAPI*)(CHOOSEFONTA*);
+using ColorChooserEntry = BOOL(WINAPI*)(CHOOSECOLORA*);
+static FontChooserEntry ChooseFontEntry = nullptr;
+static ColorChooserEntry ChooseColorEntry = nullptr;
+
+static CHOOSECOLORA CharColorChooser;
+static CHOOSECOLORA BackColorChooser;
+
+static HMODULE PlatformLoadLibrary(const char* name) { return LoadLibraryA(name); }
+HMODULE (*LoadChooserLibrary)(const char* name) = PlatformLoadLibrary;
+
+void ForgetChooserEntries() {
+    ChooseFontEntry = nullptr;
+    ChooseColorEntry = nullptr;
+}
+
+template <typename Entry>
+static Entry EntryPoint(HMODULE library, const char* name) {
+    return reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+// The library, once loaded, stays for the rest of the run.
+static bool ChoosersReady(HWND owner) {
+    if (ChooseFontEntry && ChooseColorEntry) return true;
+    if (HMODULE library = LoadChooserLibrary(ChooserLibraryName)) {
+        ChooseFontEntry = EntryPoint<FontChooserEntry>(library, "ChooseFontA");
+        ChooseColorEntry = EntryPoint<ColorChooserEntry>(library, "ChooseColorA");
+        if (ChooseFontEntry && ChooseColorEntry) return true;
+        ForgetChooserEntries();
+        FreeLibrary(library);
+    }
+    TellUser(owner, ChooserLibraryMissing, MB_ICONWARNING);
+    return false;
+}
+
+static BOOL PlatformFontChooser(CHOOSEFONTA* chooser) {
+    return ChoosersReady(chooser->hwndOwner) && ChooseFontEntry(chooser);
+}
+static BOOL PlatformColorChooser(CHOOSECOLORA* chooser) {
+    return ChoosersReady(chooser->hwndOwner) && ChooseColorEntry(chooser);
+}
+BOOL (*RunFontChooser)(CHOOSEFONTA* chooser) = PlatformFontChooser;
+BOOL (*RunColorChooser)(CHOOSECOLORA* chooser) = PlatformColorChooser;
+
+static void InitColorChooser(CHOOSECOLORA* chooser, COLORREF color) {
+    std::memset(chooser, 0, sizeof *chooser);
+    chooser->lStructSize = sizeof *chooser;
+    chooser->hwndOwner = ClockWindow;
+    chooser->rgbResult = color;
+    chooser->lpCustColors = reinterpret_cast<COLORREF*>(CustomColors);
+    chooser->Flags = CC_RGBINIT | CC_FULLOPEN;
+}
+
+void InitColorChoosers() {
+    InitColorChooser(&CharColorChooser, CharColor);
+    InitColorChooser(&BackColorChooser, BackColor);
+}
+
+// The chooser works on a copy: a platform chooser may leave its last selection in the
+// record even when the user cancels, and the description must keep matching the font in use.
+bool ChooseClockFont(HWND owner) {
+    LOGFONTA choice;
+    std::memcpy(&choice, &FontDescription, sizeof choice);
+    CHOOSEFONTA chooser;
+    std::memset(&chooser, 0, sizeof chooser);
+    chooser.lStructSize = sizeof chooser;
+    chooser.hwndOwner = owner;
+    chooser.lpLogFont = &choice;
+    chooser.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+    if (!RunFontChooser(&chooser)) return false;
+    std::memcpy(&FontDescription, &choice, sizeof choice);
+    return true;
+}
+
+static bool ChooseInto(CHOOSECOLORA* chooser, uint32_t* color) {
+    chooser->rgbResult = *color;
+    if (!RunColorChooser(chooser)) return false;
+    *color = chooser->rgbResult;
+    return true;
+}
+
+bool ChooseCharColor() { return ChooseInto(&CharColorChooser, &CharColor); }
+bool ChooseBackColor() { return ChooseInto(&BackColorChooser, &BackColor); }

@@ -17,8 +17,9 @@ const char CliUsage[] =
     "  --json           print a JSON object for a status bar (text, tooltip, class)\n"
     "  --help           show this help\n";
 
-// The instants --at takes: signed 32-bit seconds, as the settings file's events have.
-constexpr long long EarliestAt = INT32_MIN, LatestAt = INT32_MAX;
+// The instants --at takes: 0001-01-01 00:00:00 to 9999-12-31 23:59:59 UTC, the years an
+// event's four-character Year can name and ISO 8601 can write.
+constexpr long long EarliestAt = -62135596800LL, LatestAt = 253402300799LL;
 
 // A whole decimal text, optional sign, from `low` to `high`.
 static bool ParseWhole(const char* text, long long low, long long high, long long* value) {

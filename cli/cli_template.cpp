@@ -1,5 +1,6 @@
 // The --format template: the fields of one face, the template's parts, its parse and its text.
 #include "cli_template.h"
+#include "calendar.h"
 #include <cstdio>
 
 constexpr int64_t SecondsPerDay = 24 * 60 * 60;
@@ -7,20 +8,6 @@ constexpr int64_t SecondsPerDay = 24 * 60 * 60;
 int64_t TotalSeconds(const FaceFields& f) {
     const int64_t magnitude = f.Days * SecondsPerDay + f.Hours * 3600 + f.Minutes * 60 + f.Seconds;
     return f.Future ? -magnitude : magnitude;
-}
-
-// Year, month (1-12) and day of a count of days since 1970-01-01, in the proleptic
-// Gregorian calendar: the civil-from-days algorithm over 400-year eras.
-static void CivilFromDays(int64_t days, int64_t* year, int* month, int* day) {
-    days += 719468;                                                       // from 0000-03-01
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t dayOfEra = days - era * 146097;                         // [0, 146096]
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;  // [0, 399]
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);  // [0, 365]
-    const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;             // [0, 11]
-    *day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
-    *month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
-    *year = yearOfEra + era * 400 + (*month <= 2 ? 1 : 0);
 }
 
 std::string IsoUtc(int64_t instant) {

@@ -49,3 +49,16 @@ int64_t NthWeekdayOfMonth(int64_t year, int64_t month, int weekday, int week) {
 int WeekOfMonth(int64_t year, int64_t month, int64_t day) {
     return day + 7 > DaysInMonth(year, month) ? 5 : static_cast<int>((day - 1) / 7 + 1);
 }
+
+// The civil-from-days algorithm over 400-year eras, the inverse of DaysFromCivil.
+void CivilFromDays(int64_t days, int64_t* year, int* month, int* day) {
+    days += 719468;                                                       // from 0000-03-01
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t dayOfEra = days - era * 146097;                         // [0, 146096]
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;  // [0, 399]
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);  // [0, 365]
+    const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;             // [0, 11]
+    *day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    *month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    *year = yearOfEra + era * 400 + (*month <= 2 ? 1 : 0);
+}

@@ -14,6 +14,9 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
 // inside 64 bits.
 int64_t CalendarSeconds(int64_t year, int64_t month0, int64_t day, int64_t hour, int64_t minute, int64_t second);
 
+// The year, month (1-12) and day of a count of days since 1970-01-01.
+void CivilFromDays(int64_t days, int64_t* year, int* month, int* day);
+
 bool IsLeapYear(int64_t year);
 int DaysInMonth(int64_t year, int64_t month);
 

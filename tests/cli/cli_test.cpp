@@ -78,6 +78,8 @@ TEST_F(CliTest, DefaultEventFaceWithoutASettingsFileWritesNothing) {
     EXPECT_EQ(r.out, " Y2k  3/04:05:06  \n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Cli("--at 946702799").out, " Y2k  -0/00:00:01  \n");
+    EXPECT_EQ(Cli("--at 2147483648").out, " Y2k  13897/22:14:08  \n") << "one second past the 32-bit range";
+    EXPECT_EQ(Cli("--at 253402300799 --format {days}").out, "2921939\n") << "the last second of 9999";
     EXPECT_EQ(std::system(("test -z \"$(ls -A '" + Folder + "')\"").c_str()), 0) << "the folder must stay empty";
 }
 
@@ -125,7 +127,7 @@ TEST_F(CliTest, ErrorsAreOneLineAndExitCodesTellThemApart) {
         {"--event 3", 2, true, "no event 3: the list holds events 0 to 2"},
         {"--event -1", 2, true, "no event -1: the list holds events 0 to 2"},
         {"--event x", 2, true, "not an event number: x"},
-        {"--at 2147483648", 2, true, "from -2147483648 to 2147483647"},
+        {"--at 253402300800", 2, true, "from -62135596800 to 253402300799"},
         {"--at 12x", 2, true, "not a number of seconds: 12x"},
         {"--at", 2, true, "option --at needs a value"},
         {"--frobnicate", 2, true, "unknown option: --frobnicate"},

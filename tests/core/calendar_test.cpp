@@ -42,10 +42,14 @@ TEST(Calendar, EveryDayOfYears1To9999) {
             for (int day = 1; day <= length; ++day) {
                 const int nth = ++seen[weekday];
                 const int week = day + 7 > length ? 5 : nth;
+                int64_t civilYear = 0;
+                int civilMonth = 0, civilDay = 0;
+                CivilFromDays(expectedDays, &civilYear, &civilMonth, &civilDay);
                 if (DaysFromCivil(year, month, day) != expectedDays || WeekdayOfDays(expectedDays) != weekday ||
                     WeekdayOf(year, month, day) != weekday || WeekOfMonth(year, month, day) != week ||
                     NthWeekdayOfMonth(year, month, weekday, nth) != day ||
-                    NthWeekdayOfMonth(year, month, weekday, week) != day) {
+                    NthWeekdayOfMonth(year, month, weekday, week) != day || civilYear != year ||
+                    civilMonth != month || civilDay != day) {
                     ADD_FAILURE() << year << "-" << month << "-" << day << ": day " << DaysFromCivil(year, month, day)
                                   << ", weekday " << WeekdayOf(year, month, day) << ", week "
                                   << WeekOfMonth(year, month, day);

@@ -176,25 +176,6 @@ static int ReadEvents(const ProfileFile& profile) {
     return EventCapacity;
 }
 
-// A front end that never writes reads the file alone: no write-back, no first-run save.
-int LoadSettings() {
-    int events = 0;
-    {
-        ProfileFile profile;
-        if (SettingsWritesAllowed) {
-            LoadWithPosWriteBack(&profile);
-        } else {
-            LoadCurrent(&profile);
-            WindowPos = ReadPos(profile);
-        }
-        ReadChoices(profile);
-        events = ReadEvents(profile);
-    }  // released before the first-run save loads the file again
-    if (events > 0) return 1;
-    // First run: slot 0 holds the DefaultEvent, and whether it can be written decides.
-    return SettingsWritesAllowed ? SaveEventList() : 0;
-}
-
 // Sets the sections of the EventList's events and removes those of the empty slots.
 static void SetEventList(ProfileFile* profile) {
     int i = 0;
@@ -219,7 +200,26 @@ static void SetEventList(ProfileFile* profile) {
     }
 }
 
-int SaveEventList() { return Transact(SetEventList) ? 1 : 0; }
+// A front end that never writes reads the file alone: no write-back, no first-run save.
+int LoadSettings() {
+    int events = 0;
+    {
+        ProfileFile profile;
+        if (SettingsWritesAllowed) {
+            LoadWithPosWriteBack(&profile);
+        } else {
+            LoadCurrent(&profile);
+            WindowPos = ReadPos(profile);
+        }
+        ReadChoices(profile);
+        events = ReadEvents(profile);
+    }  // released before the first-run save loads the file again
+    if (events > 0) return 1;
+    // First run: slot 0 holds the DefaultEvent, and whether it can be written decides.
+    return SettingsWritesAllowed && Transact(SetEventList) ? 1 : 0;
+}
+
+int SaveEventList() { return !SettingsUsable || Transact(SetEventList) ? 1 : 0; }
 
 static void SetCustomColors(ProfileFile* profile, const char* section) {
     for (int i = 0; i < CustomColorCount; ++i) {
@@ -230,12 +230,12 @@ static void SetCustomColors(ProfileFile* profile, const char* section) {
 }
 
 int SaveCustomColors(const char* section) {
-    return Transact([section](ProfileFile* profile) { SetCustomColors(profile, section); }) ? 1 : 0;
+    return !SettingsUsable || Transact([section](ProfileFile* profile) { SetCustomColors(profile, section); }) ? 1 : 0;
 }
 
 // The three parts of a colour, then all sixteen custom colours, in one replacement.
 static int SaveColor(uint32_t color, const char* const keys[3]) {
-    return Transact([color, keys](ProfileFile* profile) {
+    return !SettingsUsable || Transact([color, keys](ProfileFile* profile) {
                for (int part = 0; part < 3; ++part)
                    SetNumber(profile, Choice, keys[part], (color >> (8 * part)) & 0xffu);
                SetCustomColors(profile, Choice);

@@ -36,15 +36,17 @@ int LoadSettings();
 
 // Each save writes its keys with one atomic replacement of the file, reading the file afresh
 // under a lock shared with other processes that save it, so their keys survive; a nonzero
-// result means the file now holds them all, zero that it is exactly as it was.
+// result means the file now holds them all, zero that it is exactly as it was. Every save
+// but SaveNoborder writes only when SettingsUsable: with unusable settings (reported once,
+// at start) it writes nothing and reports no failure, so no caller needs to ask.
 int SaveEventList();
 int SaveCustomColors(const char* section);  // the 16 CustomColors as CustColor00..CustColor15
 int SaveBackColor();
 int SaveCharColor();
-void SaveFont();                         // only when SettingsUsable
-void SavePosition();                     // only when SettingsUsable
-void SaveNoborder();                     // always
-void SaveCurrentEvent(int32_t index);    // only when SettingsUsable
+void SaveFont();
+void SavePosition();
+void SaveNoborder();  // writes whatever SettingsUsable says
+void SaveCurrentEvent(int32_t index);
 
 // Sets one key in a section (a null value removes the key) in one locked replacement, as
 // every save above does; nonzero on success. Writes are not refused by SettingsUsable.

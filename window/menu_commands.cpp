@@ -24,20 +24,20 @@ static void FontCommand(HWND hwnd) {
         return;
     }
     ForceNewLayout(hwnd);
-    if (SettingsUsable) SaveFont();
+    SaveFont();
 }
 
 // No repaint: the new colour shows as the ticks repaint the face.
 static void CharColorCommand(HWND hwnd) {
     if (!ChooseCharColor()) return;
     ApplyClockColors(hwnd, false);
-    if (SettingsUsable && !SaveCharColor()) TellUser(hwnd, "Couldn't save character color.", MB_ICONINFORMATION);
+    if (!SaveCharColor()) TellUser(hwnd, "Couldn't save character color.", MB_ICONINFORMATION);
 }
 
 static void BackColorCommand(HWND hwnd) {
     if (!ChooseBackColor()) return;
     ApplyClockColors(hwnd, true);
-    if (SettingsUsable && !SaveBackColor()) TellUser(hwnd, "Couldn't save background color.", MB_ICONINFORMATION);
+    if (!SaveBackColor()) TellUser(hwnd, "Couldn't save background color.", MB_ICONINFORMATION);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 

@@ -103,7 +103,8 @@ TEST_F(SettingsKeysTest, MissingEvent0NameAppliesTheFirstRunRuleAndRemovesLaterS
 
 TEST_F(SettingsKeysTest, AGapEndsTheListAndTheNextSaveRemovesWhatFollows) {
     Write(Events(3) + Events(1, 4));
-    EXPECT_NE(LoadSettings(), 0);
+    SettingsUsable = LoadSettings();
+    EXPECT_NE(SettingsUsable, 0);
     EXPECT_EQ(LastEventIndex(EventList), 2);
     EXPECT_STREQ(EventList[1].Name, "E1");
     EXPECT_STREQ(EventList[1].AmPm, "pm");
@@ -243,8 +244,8 @@ TEST_F(SettingsKeysTest, AReadOnlyFileWithoutEventsIsUnusableButItsValuesApply) 
 TEST_F(SettingsKeysTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     ASSERT_EQ(mkdir(File.c_str(), 0755), 0);  // a folder where the file should be
     EXPECT_EQ(LoadSettings(), 0);
-    EXPECT_EQ(SaveEventList(), 0);
     SettingsUsable = 1;
+    EXPECT_EQ(SaveEventList(), 0);
     EXPECT_EQ(SaveBackColor(), 0);
     SaveNoborder();
     struct stat st;
@@ -252,9 +253,30 @@ TEST_F(SettingsKeysTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+// Unusable settings were reported once at start: every save but Noborder's then writes
+// nothing and reports no failure, so no command shows a second message.
+TEST_F(SettingsKeysTest, WithUnusableSettingsOnlyNoborderIsWritten) {
+    const std::string before = Events(1);
+    Write(before);
+    SettingsUsable = 0;
+    WindowPos = {5, 6};
+    EXPECT_NE(SaveEventList(), 0);
+    EXPECT_NE(SaveBackColor(), 0);
+    EXPECT_NE(SaveCharColor(), 0);
+    EXPECT_NE(SaveCustomColors("Choice"), 0);
+    SaveFont();
+    SavePosition();
+    SaveCurrentEvent(3);
+    EXPECT_EQ(Read(), before);
+    NoborderFlag = 1;
+    SaveNoborder();
+    EXPECT_EQ(Value("Choice", "Noborder"), "1");
+}
+
 TEST_F(SettingsKeysTest, AnEmptyPathReadsDefaultsAndWritesNothing) {
     SettingsPath[0] = '\0';
     EXPECT_EQ(LoadSettings(), 0);
+    SettingsUsable = 1;
     EXPECT_EQ(SaveEventList(), 0);
     EXPECT_EQ(SaveBackColor(), 0);
     EXPECT_EQ(SaveCharColor(), 0);

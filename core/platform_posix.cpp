@@ -56,56 +56,72 @@ ZoneTransitionDate RuleDate(time_t t, long offset) {
     return {0, month1, tm.tm_wday, WeekOfMonth(tm.tm_year + 1900, month1, tm.tm_mday), tm.tm_hour};
 }
 
-}  // namespace
-
-// Walks the current year a day at a time through the TZ setting's local time and pins each
-// change down to the second. A zone with a start and an end of daylight time gives those as
-// rules; a zone without daylight time gives its standard offset alone. A change that moves
-// the clock forward starts daylight time and one that moves it back ends it, whatever the
-// zone calls them: tzdata marks Dublin's winter time, one hour behind its summer time, as
-// the daylight state.
-MachineZone ReadMachineZone() {
-    tzset();
-    MachineZone zone{};
+// The first second of the current UTC year and of the next.
+void CurrentYear(time_t* start, time_t* end) {
     const time_t now = time(nullptr);
     struct tm utc;
     gmtime_r(&now, &utc);
     struct tm jan1 = {};
     jan1.tm_year = utc.tm_year;
     jan1.tm_mday = 1;
-    const time_t yearStart = timegm(&jan1);
+    *start = timegm(&jan1);
     jan1.tm_year += 1;
-    const time_t yearEnd = timegm(&jan1);
+    *end = timegm(&jan1);
+}
 
-    long standardOffset = StateAt(yearStart).Offset;
-    bool haveStandard = !StateAt(yearStart).Daylight;
-    bool haveStart = false, haveEnd = false;
-    time_t start = 0, end = 0;
-    long daylightOffset = 0;
+// What a walk through one year finds: the standard offset and the two daylight changes.
+struct YearChanges {
+    long StandardOffset = 0, DaylightOffset = 0;
+    bool HaveStandard = false, HaveStart = false, HaveEnd = false;
+    time_t Start = 0, End = 0;
+};
+
+// Walks [yearStart, yearEnd) a day at a time and pins each change of daylight state down to
+// the second; a change of the standard offset alone is no daylight change.
+YearChanges WalkYear(time_t yearStart, time_t yearEnd) {
+    YearChanges y;
+    y.StandardOffset = StateAt(yearStart).Offset;
+    y.HaveStandard = !StateAt(yearStart).Daylight;
     for (time_t t = yearStart; t < yearEnd; t += 86400) {
         const time_t next = t + 86400 < yearEnd ? t + 86400 : yearEnd;
-        const LocalState a = StateAt(t), b = StateAt(next);
-        if (SameState(a, b)) continue;
+        const LocalState a = StateAt(t);
+        if (SameState(a, StateAt(next))) continue;
         const time_t change = FindChange(t, next);
         const LocalState after = StateAt(change);
-        if (after.Daylight == a.Daylight) continue;  // the standard offset itself changed
-        if (after.Offset > a.Offset && !haveStart) {
-            haveStart = true, start = change, daylightOffset = after.Offset, standardOffset = a.Offset;
-            haveStandard = true;
-        } else if (after.Offset < a.Offset && !haveEnd) {
-            haveEnd = true, end = change, daylightOffset = a.Offset, standardOffset = after.Offset;
-            haveStandard = true;
+        if (after.Daylight == a.Daylight) continue;
+        if (after.Offset > a.Offset && !y.HaveStart) {
+            y.HaveStart = y.HaveStandard = true;
+            y.Start = change, y.DaylightOffset = after.Offset, y.StandardOffset = a.Offset;
+        } else if (after.Offset < a.Offset && !y.HaveEnd) {
+            y.HaveEnd = y.HaveStandard = true;
+            y.End = change, y.DaylightOffset = a.Offset, y.StandardOffset = after.Offset;
         }
     }
-    if (!haveStandard) return zone;  // daylight time all year: no standard offset to report
-    zone.Bias = static_cast<int32_t>(-standardOffset / 60);
-    if (!(haveStart && haveEnd)) {
+    return y;
+}
+
+}  // namespace
+
+// The current year's changes of the TZ setting's local time. A zone with a start and an end
+// of daylight time gives those as rules; a zone without daylight time gives its standard
+// offset alone. A change that moves the clock forward starts daylight time and one that
+// moves it back ends it, whatever the zone calls them: tzdata marks Dublin's winter time,
+// one hour behind its summer time, as the daylight state.
+MachineZone ReadMachineZone() {
+    tzset();
+    MachineZone zone{};
+    time_t yearStart, yearEnd;
+    CurrentYear(&yearStart, &yearEnd);
+    const YearChanges y = WalkYear(yearStart, yearEnd);
+    if (!y.HaveStandard) return zone;  // daylight time all year: no standard offset to report
+    zone.Bias = static_cast<int32_t>(-y.StandardOffset / 60);
+    if (!(y.HaveStart && y.HaveEnd)) {
         zone.Kind = MachineZoneNoDaylight;
         return zone;
     }
     zone.Kind = MachineZoneWithDaylight;
-    zone.DaylightDate = RuleDate(start, standardOffset);
-    zone.StandardDate = RuleDate(end, daylightOffset);
+    zone.DaylightDate = RuleDate(y.Start, y.StandardOffset);
+    zone.StandardDate = RuleDate(y.End, y.DaylightOffset);
     return zone;
 }
 

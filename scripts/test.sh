@@ -62,14 +62,12 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target tavrin_settings_fuzz
 scripts/fuzz.sh build/fuzz/fuzz/tavrin_settings_fuzz "${TAVRIN_FUZZ_SECONDS:-60}"
 
-if [ -f cmake/mingw-w64.cmake ]; then
-  step "Windows build and tests under Wine"
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows -j "$jobs"
-  # One Windows test at a time: they share one Wine prefix, and their windows and pixel reads
-  # must not race each other.
-  run_ctest windows --preset windows
-fi
+step "Windows build and tests under Wine"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+# One Windows test at a time: they share one Wine prefix, and their windows and pixel reads
+# must not race each other.
+run_ctest windows --preset windows
 
 echo
 for problem in "${problems[@]}"; do echo "FAILED: $problem"; done

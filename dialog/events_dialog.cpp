@@ -11,23 +11,30 @@
 #include <cstring>
 
 EventRecord* WorkingList = nullptr;
-int ShownEvent = 0;
 char LocalZoneLabel[LocalZoneLabelWidth] = "";
-bool NameEditorActive = false;
-HWND NameEditor = nullptr;
 
+enum ValueList { MonthList, DayList, YearList, HourList, MinuteList, SecondList, AmPmList, ZoneList };
+constexpr int ValueListCount = IdZoneList - IdMonthList + 1;  // the template's lists 206 to 213
+static_assert(ValueListCount == ZoneList + 1, "one value list for each of the record's time fields");
+
+static int ShownEvent = 0;
+static bool NameEditorActive = false;
+static HWND NameEditor = nullptr;
 static HWND Dialog = nullptr;
 static HWND EventNameList = nullptr;
-static HWND ValueLists[8];  // month, day, year, hour, minute, second, am/pm, zone
+static HWND ValueLists[ValueListCount];  // in the order of ValueList
 static int EditedRow = 0;
 static char PendingName[NameWidth] = "";
 static WNDPROC EditorBaseProc = nullptr;
 
-enum ValueList { MonthList, DayList, YearList, HourList, MinuteList, SecondList, AmPmList, ZoneList };
-
 constexpr int ZoneListExtent = 564;  // pixels the zone row's text scrolls over
 constexpr int VisibleNameRows = 8;
-constexpr int RowTextWidth = 64;  // longer than any row of the value lists
+// A value list's row text: the zone labels are the longest rows, and none reaches 63 characters.
+constexpr int RowTextWidth = 64;
+// The name editor: a bordered single-line edit control that scrolls its text sideways.
+constexpr DWORD NameEditorStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL;
+static_assert(NameEditorStyle == 0x50800080, "the name editor's style");
+constexpr int NameLength = NameWidth - 1;  // characters of a Name, without its terminator
 
 static int RowCount() { return static_cast<int>(SendMessageA(EventNameList, LB_GETCOUNT, 0, 0)); }
 static int SelectedRow() { return static_cast<int>(SendMessageA(EventNameList, LB_GETCURSEL, 0, 0)); }
@@ -62,13 +69,13 @@ static void PutCaretOnShownRow(HWND list) {
 
 // The record's texts in the lists' order.
 static char* const* FieldsOf(EventRecord* e) {
-    static char* fields[8];
+    static char* fields[ValueListCount];
     fields[MonthList] = e->Month, fields[DayList] = e->Day, fields[YearList] = e->Year;
     fields[HourList] = e->Hour, fields[MinuteList] = e->Min, fields[SecondList] = e->Sec;
     fields[AmPmList] = e->AmPm, fields[ZoneList] = e->TZ;
     return fields;
 }
-static const int FieldWidths[8] = {MonthWidth, DayWidth, YearWidth, HourWidth, MinWidth, SecWidth, AmPmWidth, TzWidth};
+static const int FieldWidths[ValueListCount] = {MonthWidth, DayWidth, YearWidth, HourWidth, MinWidth, SecWidth, AmPmWidth, TzWidth};
 
 // ShownEvent always names a row, so that no command acts on a record outside the list.
 static bool ShownEventIsRow() { return WorkingList && IsRow(ShownEvent); }
@@ -77,7 +84,8 @@ static void ShowZone(const char* tz) {
     if (!ShowValue(ValueLists[ZoneList], tz)) ShowValue(ValueLists[ZoneList], LocalZoneLabel);
 }
 
-void ShowSelectedTime() {
+// Shows the time of the selected row's event in the value lists; the row becomes ShownEvent.
+static void ShowSelectedTime() {
     const int row = SelectedRow();
     if (row != LB_ERR) ShownEvent = row;
     if (!ShownEventIsRow()) return;
@@ -86,7 +94,8 @@ void ShowSelectedTime() {
     ShowZone(fields[ZoneList]);
 }
 
-void StoreShownTime() {
+// Writes the value lists' top rows into the record ShownEvent.
+static void StoreShownTime() {
     if (!ShownEventIsRow()) return;
     char* const* fields = FieldsOf(&WorkingList[ShownEvent]);
     for (int i = MonthList; i <= ZoneList; ++i) {
@@ -99,7 +108,9 @@ void StoreShownTime() {
     }
 }
 
-void BuildLocalZoneLabel(HWND zoneList, ZoneCode machine) {
+// Builds the label of the machine's zone for a ZoneList filled in reverse table order,
+// adding its row when the zone's code is not in the table.
+static void BuildLocalZoneLabel(HWND zoneList, ZoneCode machine) {
     if (machine == ZoneUnavailable) {
         CopyText(LocalZoneLabel, "(GMT-05:00) Eas", sizeof LocalZoneLabel);
         return;
@@ -119,7 +130,7 @@ void BuildLocalZoneLabel(HWND zoneList, ZoneCode machine) {
 }
 
 static void FillValueLists() {
-    char text[8];
+    char text[YearWidth];  // the widest number row, "2035"
     for (int m = 11; m >= 0; --m) AddRow(ValueLists[MonthList], MonthNames[m]);
     for (int d = 31; d >= 1; --d) std::snprintf(text, sizeof text, "%02d", d), AddRow(ValueLists[DayList], text);
     for (int y = 2035; y >= 1971; --y) std::snprintf(text, sizeof text, "%04d", y), AddRow(ValueLists[YearList], text);
@@ -139,7 +150,7 @@ static void FillValueLists() {
 static void OnInitDialog(HWND dialog) {
     Dialog = dialog;
     EventNameList = GetDlgItem(dialog, IdEventNameList);
-    for (int i = 0; i < 8; ++i) ValueLists[i] = GetDlgItem(dialog, IdMonthList + i);
+    for (int i = 0; i < ValueListCount; ++i) ValueLists[i] = GetDlgItem(dialog, IdMonthList + i);
     NameEditorActive = false;
     NameEditor = nullptr;
     ShownEvent = CurrentEvent;
@@ -152,11 +163,8 @@ static void OnInitDialog(HWND dialog) {
     if (ShownEvent < 0 || ShownEvent >= i) ShownEvent = i - 1;
     SelectRow(ShownEvent);
     FillValueLists();
-    const EventRecord& shown = WorkingList[ShownEvent];
-    const char* fields[7] = {shown.Month, shown.Day, shown.Year, shown.Hour, shown.Min, shown.Sec, shown.AmPm};
-    for (int v = MonthList; v <= AmPmList; ++v) ShowValue(ValueLists[v], fields[v]);
     BuildLocalZoneLabel(ValueLists[ZoneList], CurrentZoneCode());
-    ShowZone(shown.TZ);
+    ShowSelectedTime();
     SetFocus(EventNameList);
 }
 
@@ -226,7 +234,7 @@ static LRESULT CALLBACK NameEditorProc(HWND editor, UINT message, WPARAM wParam,
 static void StartNameEditor() {
     RECT row;
     SendMessageA(EventNameList, LB_GETITEMRECT, static_cast<WPARAM>(EditedRow), reinterpret_cast<LPARAM>(&row));
-    NameEditor = CreateWindowExA(0, "edit", "", 0x50800080, row.left, row.top, row.right - row.left,
+    NameEditor = CreateWindowExA(0, "edit", "", NameEditorStyle, row.left, row.top, row.right - row.left,
                                  row.bottom - row.top, EventNameList, reinterpret_cast<HMENU>(IdNameEditor),
                                  reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(EventNameList, GWLP_HINSTANCE)),
                                  nullptr);
@@ -235,7 +243,7 @@ static void StartNameEditor() {
         SetWindowLongPtrA(NameEditor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NameEditorProc)));
     NameEditorActive = true;
     SetFocus(NameEditor);
-    SendMessageA(NameEditor, EM_LIMITTEXT, NameWidth - 1, 0);
+    SendMessageA(NameEditor, EM_LIMITTEXT, NameLength, 0);
     SendMessageA(NameEditor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(PendingName));
     UpdateWindow(NameEditor);
 }
@@ -266,8 +274,8 @@ static void AddEvent() {
 }
 
 static void FinishEditing() {
-    char line[NameWidth + 2] = "";
-    *reinterpret_cast<WORD*>(line) = NameWidth - 1;  // EM_GETLINE reads the buffer's size from its first word
+    char line[NameWidth] = "";  // a Name and the terminator that EM_GETLINE does not write
+    *reinterpret_cast<WORD*>(line) = NameLength;  // EM_GETLINE reads the buffer's size from its first word
     const LRESULT n = SendMessageA(NameEditor, EM_GETLINE, 0, reinterpret_cast<LPARAM>(line));
     line[n > 0 && n < NameWidth ? n : 0] = '\0';
     CopyText(PendingName, line, NameWidth);
@@ -292,8 +300,7 @@ static void CommitEvents() {
         else SaveCurrentEvent(ShownEvent);
     }
     SelectEvent(ShownEvent);
-    LayoutTextLength = 0;
-    InvalidateRect(ClockWindow, nullptr, TRUE);
+    ForceNewLayout(ClockWindow);
     EndDialog(Dialog, IDOK);
 }
 

@@ -2,44 +2,36 @@
 #pragma once
 #include <windows.h>
 #include "event_list.h"
-#include "zone.h"
+#include "events_box_ids.h"
 
-// Control ids of the template EVENTSBOX.
+// Control ids of the template EVENTSBOX; the name editor is made by the code, not the template.
 enum EventsControl : int {
-    IdEventNameList = 200,
-    IdAdd = 201,
-    IdEdit = 202,
-    IdRemove = 203,
-    IdMoveUp = 204,
-    IdMoveDown = 205,
-    IdMonthList = 206,
-    IdDayList = 207,
-    IdYearList = 208,
-    IdHourList = 209,
-    IdMinuteList = 210,
-    IdSecondList = 211,
-    IdAmPmList = 212,
-    IdZoneList = 213,
+    IdEventNameList = IDC_EVENT_NAME_LIST,
+    IdAdd = IDC_ADD,
+    IdEdit = IDC_EDIT,
+    IdRemove = IDC_REMOVE,
+    IdMoveUp = IDC_MOVE_UP,
+    IdMoveDown = IDC_MOVE_DOWN,
+    IdMonthList = IDC_MONTH_LIST,
+    IdDayList = IDC_DAY_LIST,
+    IdYearList = IDC_YEAR_LIST,
+    IdHourList = IDC_HOUR_LIST,
+    IdMinuteList = IDC_MINUTE_LIST,
+    IdSecondList = IDC_SECOND_LIST,
+    IdAmPmList = IDC_AMPM_LIST,
+    IdZoneList = IDC_ZONE_LIST,
     IdNameEditor = 300,
 };
 
 constexpr int DialogEventLimit = EventCapacity - 1;  // the dialog keeps at most 49 events
-constexpr int LocalZoneLabelWidth = 18;              // "Local (GMT+13:00)" and its terminator
+// "Local (GMT+13:00)": 10 characters of "Local (GMT", sign, 2 + 1 + 2 of hours:minutes, ")", terminator.
+constexpr int LocalZoneLabelWidth = 10 + 1 + 5 + 1 + 1;
 
 extern EventRecord* WorkingList;
-extern int ShownEvent;
 extern char LocalZoneLabel[LocalZoneLabelWidth];
-extern bool NameEditorActive;
-extern HWND NameEditor;
 
 INT_PTR CALLBACK EventsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Makes a value list show the first row (from the second on, wrapping to the first) that
 // begins with text, letters compared without regard to case; false, and no change, when none.
 bool ShowValue(HWND list, const char* text);
-void ShowSelectedTime();
-void StoreShownTime();
-
-// Builds the label of the machine's zone for a ZoneList filled in reverse table order,
-// adding its row when the zone's code is not in the table.
-void BuildLocalZoneLabel(HWND zoneList, ZoneCode machine);

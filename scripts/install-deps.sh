@@ -4,11 +4,12 @@
 set -euo pipefail
 
 what=${1:-all}
-native=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev tzdata)
+# The clang runtime (libFuzzer, the sanitizers) is added below, once clang's version is known.
+native=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev clang tzdata)
 # Wine with its own fonts and Liberation (what "Arial" resolves to there), an X server without
-# a screen, and the tools the end-to-end script drives and reads it with.
+# a screen, the tools the end-to-end script drives and reads it with, and zip for the package.
 windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 fonts-wine fonts-liberation
-         xvfb xauth xdotool imagemagick x11-utils)
+         xvfb xauth xdotool imagemagick x11-utils zip)
 case "$what" in
   native) wanted=("${native[@]}") ;;
   windows) wanted=("${windows[@]}") ;;
@@ -16,14 +17,37 @@ case "$what" in
   *) echo "usage: $0 [native|windows|all]" >&2; exit 2 ;;
 esac
 
-missing=()
-for package in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+updated=
+
+# Installs those of the packages named that are not installed yet.
+install_missing() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  [ -n "$updated" ] || { $sudo apt-get update -qq; updated=1; }
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+# Sets runtime to the package of the clang runtime for the installed clang: libclang-rt-N-dev
+# for clang N, or, on releases that have no such package, libclang-common-N-dev, which then
+# holds it.
+find_clang_runtime() {
+  local major
+  major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+  [ -n "$major" ] || { echo "install-deps: cannot read clang's version" >&2; exit 1; }
+  runtime=libclang-rt-$major-dev
+  dpkg-query -W "$runtime" >/dev/null 2>&1 && return
+  [ -n "$updated" ] || { $sudo apt-get update -qq; updated=1; }
+  apt-cache show "$runtime" >/dev/null 2>&1 || runtime=libclang-common-$major-dev
+}
+
+install_missing "${wanted[@]}"
+if [ "$what" != windows ]; then
+  find_clang_runtime
+  install_missing "$runtime"
+fi

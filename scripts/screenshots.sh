@@ -1,37 +1,144 @@
 #!/usr/bin/env bash
-# Makes the README's pictures, docs/clock.png and docs/events.png, from the end-to-end test's screenshots.
+# Makes the README's pictures, docs/clock.png, docs/events.png and docs/noborder.png, from the real Tavrin.exe under Wine.
 #
-# Run:  scripts/screenshots.sh [ARTIFACT_DIR]   (default build/windows/e2e-artifacts)
-# The screenshots come from tests/e2e/clock_e2e.sh (ctest -R clock_e2e in the Windows build),
-# which must have got past its Events dialog step. The clock is its first-run look, framed,
-# doubled in size pixel for pixel; the Events dialog is shown as it opens over the clock.
+# Run:  scripts/screenshots.sh [TAVRIN.EXE]   (default build/windows/window/Tavrin.exe, built
+#       by the windows preset)
+# The program runs twice on a private Xvfb server, in a temporary folder with a settings file
+# of a few events written here: first framed in its own colours, where the clock is taken and
+# then the Events dialog as it opens over it; then without a frame in amber on dark blue. The
+# clock's pictures are doubled in size pixel for pixel. The faces show the time of the run.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-art=${1:-build/windows/e2e-artifacts}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+exe=${1:-$root/build/windows/window/Tavrin.exe}
+[ -f "$exe" ] || { echo "screenshots: no $exe; build it with the windows preset" >&2; exit 1; }
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+for tool in Xvfb xdotool xwininfo import convert compare; do
+  command -v "$tool" >/dev/null || { echo "screenshots: $tool is not installed (scripts/install-deps.sh windows)" >&2; exit 1; }
+done
 
-# The rectangle "x y w h" of window $2 (clock, events) in screenshot $1, from windows.txt.
-rect() {
-    local r
-    r=$(awk -v shot="$1" -v what="$2" '$1 == shot && $2 == what {print $3, $4, $5, $6; exit}' \
-        "$art/windows.txt" 2>/dev/null) || true
-    [ -n "$r" ] || { echo "screenshots: no $2 window noted for $1 in $art/windows.txt" >&2; exit 1; }
-    echo "$r"
+# shellcheck source-path=SCRIPTDIR source=wine-prefix.sh
+source "$root/scripts/wine-prefix.sh"
+tavrin_wine_environment "$root/build/windows/wineprefix"
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-shots.XXXXXX")
+xvfb_pid='' program_pid=''
+cleanup() {
+  [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# Runs the command after $1 and $2 every 50 ms until it succeeds; after $1 seconds it says
+# that it gave up waiting for $2 and ends the script.
+wait_until() {
+  local limit=$1 what=$2 deadline
+  shift 2
+  deadline=$(( $(date +%s%N) + limit * 1000000000 ))
+  until "$@"; do
+    [ "$(date +%s%N)" -lt "$deadline" ] || { echo "screenshots: gave up after $limit s waiting for $what" >&2; exit 1; }
+    sleep 0.05
+  done
 }
 
-# Black around the crop stands for the empty screen; no time stamps, so that a picture that
-# did not change gives the same file.
-write_png() { convert "$@" -strip -define png:exclude-chunks=date,time "$out"; }
+# The mapped top-level window titled exactly $1, in window; false when there is none.
+find_window() { window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1); [ -n "$window" ]; }
 
-read -r x y w h <<<"$(rect 03-first-run clock)"
-out=docs/clock.png
-write_png "$art/03-first-run.png" -crop "${w}x${h}+${x}+${y}" +repage -bordercolor black -border 4 -sample 200%
+# True when the program's pop-up menu is shown: an unnamed top-level window of it, larger than 1 by 1.
+menu_open() {
+  local id
+  for id in $(xwininfo -root -children | awk '/\(has no name\): \("tavrin.exe"/ && $0 !~ / 1x1\+/ {print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
+}
 
-read -r cx cy cw ch <<<"$(rect 05-events clock)"
-read -r dx dy dw dh <<<"$(rect 05-events events)"
-left=$((cx < dx ? cx : dx)) top=$((cy < dy ? cy : dy))
-right=$((cx + cw > dx + dw ? cx + cw : dx + dw)) bottom=$((cy + ch > dy + dh ? cy + ch : dy + dh))
-out=docs/events.png
-write_png "$art/05-events.png" -crop "$((right - left))x$((bottom - top))+${left}+${top}" +repage \
-    -bordercolor black -border 6
+# Sets X Y W H to window $1's rectangle on the screen.
+rect() {
+  local info
+  info=$(xwininfo -id "$1")
+  X=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info") Y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+  W=$(awk '/Width:/ {print $2}' <<<"$info") H=$(awk '/Height:/ {print $2}' <<<"$info")
+}
 
-echo "docs/clock.png and docs/events.png made from $art"
+# True when the screen looks as it did at the last call: everything has been painted. The
+# screenshot is kept as $tmp/screen.png.
+screen_still() {
+  import -window root "$tmp/now.png"
+  local same=0
+  [ -f "$tmp/screen.png" ] && [ "$(compare -metric AE "$tmp/now.png" "$tmp/screen.png" null: 2>&1)" = 0 ] && same=1
+  mv "$tmp/now.png" "$tmp/screen.png"
+  [ "$same" -eq 1 ]
+}
+# Waits for a still screen; the clock's seconds change once a second, so two screenshots in a
+# row agree between its ticks.
+wait_still() { rm -f "$tmp/screen.png"; wait_until 5 "the screen to settle" screen_still; }
+
+# Starts the program in $tmp with the settings file of $1 events and the Choice lines that follow.
+start_program() {
+  write_settings "$@" >"$tmp/Tavrin.ini"
+  (cd "$tmp" && exec "$tavrin_wine" "$exe") >"$tmp/wine.log" 2>&1 &
+  program_pid=$!
+}
+stop_program() {
+  kill "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=
+}
+
+# The settings: the Choice section's lines given, then four events that read well.
+write_settings() {
+  printf '[Choice]\r\nEvent=0\r\n'
+  printf '%s\r\n' "$@"
+  local i=0 name month day year hour min sec ampm tz
+  while IFS='|' read -r name month day year hour min sec ampm tz; do
+    printf '[Event%d]\r\nName=%s\r\nMonth=%s\r\nDay=%s\r\nYear=%s\r\nHour=%s\r\nMin=%s\r\nSec=%s\r\nAmPm=%s\r\nTZ=%s\r\n' \
+      "$i" "$name" "$month" "$day" "$year" "$hour" "$min" "$sec" "$ampm" "$tz"
+    i=$((i + 1))
+  done <<'EOF'
+Moved to Lisbon|Sep|01|2019|09|30|00|am|(GMT) Greenwich
+Launch|Mar|14|2031|10|00|00|am|(GMT-05:00) Eas
+Marathon PB|Apr|21|2024|11|42|17|am|(GMT-05:00) Eas
+Y2k|Jan|01|2000|12|00|00|am|(GMT) Greenwich
+EOF
+}
+
+# Black around a crop stands for the empty screen; no time stamps in the files.
+write_png() { local out=$1; shift; convert "$@" -strip -define png:exclude-chunks=date,time "$root/$out"; echo "$out"; }
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_written() { grep -q '^[0-9]' "$tmp/display" 2>/dev/null; }
+wait_until 10 "Xvfb to start" display_written
+DISPLAY=:$(head -1 "$tmp/display")
+export DISPLAY
+tavrin_ensure_prefix
+
+# The clock, framed, in its own colours; then the Events dialog from its menu (right button, E).
+start_program "Pos=16, 16"
+wait_until 30 'the clock "Moved to Lisbon Tavrin"' find_window "Moved to Lisbon Tavrin"
+clock=$window
+wait_still
+rect "$clock"
+write_png docs/clock.png "$tmp/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage -bordercolor black -border 4 -sample 200%
+cx=$X cy=$Y cw=$W ch=$H
+xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2)) click 3
+wait_until 5 "the clock's menu" menu_open
+xdotool key e
+wait_until 5 'the window "Events"' find_window Events
+wait_still
+rect "$window"
+left=$((cx < X ? cx : X)) top=$((cy < Y ? cy : Y))
+right=$((cx + cw > X + W ? cx + cw : X + W)) bottom=$((cy + ch > Y + H ? cy + ch : Y + H))
+write_png docs/events.png "$tmp/screen.png" -crop "$((right - left))x$((bottom - top))+${left}+${top}" +repage \
+  -bordercolor black -border 6
+stop_program
+
+# Without a frame, amber characters on dark blue.
+start_program "Pos=16, 16" "Noborder=1" "CharRed=255" "CharGrn=176" "CharBlu=0" "BackRed=16" "BackGrn=32" "BackBlu=72"
+wait_until 30 'the clock "Moved to Lisbon Tavrin"' find_window "Moved to Lisbon Tavrin"
+clock=$window
+wait_still
+rect "$clock"
+write_png docs/noborder.png "$tmp/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage -bordercolor black -border 4 -sample 200%
+stop_program

@@ -2,22 +2,44 @@
 # Installs what is missing, builds every configuration and runs every test:
 # the native suites, the same core and settings suites under ASan and UBSan, a bounded
 # libFuzzer run, and the Windows program's suites and end-to-end script under Wine.
+#
+# The last line adds up what CTest reported: "Total: N passed, N failed, N skipped". The
+# script fails (status 1) when any test failed, was skipped or did not run, or when a suite
+# ran no test at all; a build or the fuzzing run that fails stops it at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
 step() { printf '\n==== %s\n' "$*"; }
 
-# Runs ctest, keeping its count of tests for the summary at the end.
-passed=0
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+passed=0 failed=0 skipped=0 problems=()
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The number in attribute $2 of the <testsuite> element of CTest's JUnit report $1.
+suite_count() { sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -1; }
+
+# Runs one CTest suite, named $1 in the summary, with the arguments after it, and adds its
+# counts to the totals. A suite that fails is noted, and the next suite still runs. Tests
+# that were skipped, disabled or could not be started count as skipped.
 run_ctest() {
-  ctest "$@" 2>&1 | tee "$log"
-  [ "${PIPESTATUS[0]}" -eq 0 ] || exit 1
-  local count
-  count=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
-  passed=$((passed + ${count:-0}))
+  local suite=$1 report=$work/junit-$1.xml status=0 total fail skip run
+  shift
+  ctest "$@" --no-tests=error --output-junit "$report" || status=$?
+  if [ ! -s "$report" ]; then
+    problems+=("$suite: CTest wrote no report (exit code $status)")
+    return
+  fi
+  total=$(suite_count "$report" tests)
+  fail=$(suite_count "$report" failures)
+  skip=$(( $(suite_count "$report" skipped) + $(suite_count "$report" disabled) ))
+  run=$((total - fail - skip))
+  passed=$((passed + run)) failed=$((failed + fail)) skipped=$((skipped + skip))
+  echo "$suite: $run passed, $fail failed, $skip skipped or not run"
+  [ "$total" -gt 0 ] || problems+=("$suite: no test ran")
+  [ "$fail" -eq 0 ] || problems+=("$suite: $fail failed")
+  [ "$skip" -eq 0 ] || problems+=("$suite: $skip skipped or not run")
+  [ "$status" -eq 0 ] || [ "$fail" -gt 0 ] || problems+=("$suite: CTest ended with exit code $status")
 }
 
 step "Installing build and test packages"
@@ -26,26 +48,28 @@ scripts/install-deps.sh all
 step "Native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
-run_ctest --preset native -j "$jobs"
+run_ctest native --preset native -j "$jobs"
 
+# The whole preset is built, so that every test that the labels select has its program.
 step "Core and settings tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j "$jobs" --target tavrin_core_tests tavrin_settings_tests tavrin_profile_tests
+cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_ctest --preset sanitize -j "$jobs" -L '^(core|settings)$'
+  run_ctest sanitize --preset sanitize -j "$jobs" -L '^(core|settings)$'
 
 step "Fuzzing the settings loader for ${TAVRIN_FUZZ_SECONDS:-60} s"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target tavrin_settings_fuzz
 scripts/fuzz.sh build/fuzz/fuzz/tavrin_settings_fuzz "${TAVRIN_FUZZ_SECONDS:-60}"
 
-if [ -f cmake/mingw-w64.cmake ]; then
-  step "Windows build and tests under Wine"
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows -j "$jobs"
-  # One Windows test at a time: they share one Wine prefix, and their windows and pixel reads
-  # must not race each other.
-  run_ctest --preset windows
-fi
+step "Windows build and tests under Wine"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+# One Windows test at a time: they share one Wine prefix, and their windows and pixel reads
+# must not race each other.
+run_ctest windows --preset windows
+
 echo
-echo "Total: $passed passed, 0 failed"
+for problem in "${problems[@]}"; do echo "FAILED: $problem"; done
+echo "Total: $passed passed, $failed failed, $skipped skipped"
+[ ${#problems[@]} -eq 0 ]

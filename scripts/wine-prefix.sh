@@ -38,7 +38,22 @@ tavrin_with_display() {
 # What a finished prefix was made with; a prefix made otherwise is prepared again. Raise the
 # revision when the preparation below changes.
 tavrin_prefix_stamp() {
-    echo "$("$tavrin_wine" --version 2>/dev/null), preparation 1"
+    echo "$("$tavrin_wine" --version 2>/dev/null), preparation 2"
+}
+
+# Wine's own fonts (Debian's fonts-wine): Marlett draws the caption buttons' glyphs, and
+# MS Sans Serif, Tahoma and System are the faces that dialogs, menus and the stock fonts ask for.
+tavrin_wine_fonts=${TAVRIN_WINE_FONTS:-/usr/share/wine/fonts}
+
+# Copies Wine's own fonts into the prefix's Fonts folder, which Wine reads at every start;
+# this Wine does not look for them where the package puts them.
+tavrin_install_wine_fonts() {
+    local fonts=$WINEPREFIX/drive_c/windows/Fonts
+    [ -f "$tavrin_wine_fonts/marlett.ttf" ] || {
+        echo "wine-prefix: no Wine fonts in $tavrin_wine_fonts (install fonts-wine)" >&2
+        return 1
+    }
+    mkdir -p "$fonts" && cp "$tavrin_wine_fonts"/*.ttf "$tavrin_wine_fonts"/*.fon "$fonts/"
 }
 
 # Makes sure that WINEPREFIX is a finished prefix. Under a lock, so that tests started in
@@ -61,6 +76,7 @@ tavrin_ensure_prefix() {
             wineboot -i &&
             "$0" reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f >/dev/null &&
             wineserver -w' "$tavrin_wine" 8>&- || exit
+        tavrin_install_wine_fonts || exit
         printf '%s\n' "$stamp" >"$ready"
         echo "wine-prefix: ready after $((SECONDS - start)) s" >&2
     )

@@ -16,6 +16,10 @@
 # settings files and Wine's output are kept there too. The first failed check ends the script
 # with status 1 and a message naming the step; a missing tool gives status 77.
 #
+# Nothing waits a fixed time for the program: every step waits, polling, for what it needs to
+# see (a window's title, a file's content, pixels), up to a time-out. Only the held press and
+# the quiet after its release are watched for a set time, since that time is what they test.
+#
 # Checks read "test && test || fail", and many functions are called only through wait_until:
 # shellcheck disable=SC2015,SC2317
 set -u
@@ -44,8 +48,7 @@ started_ns=$(date +%s%N)
 cleanup() {
     if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
         kill "$program_pid" 2>/dev/null
-        sleep 0.5
-        kill -9 "$program_pid" 2>/dev/null
+        wait_until 0.5 "the program to end" program_ended 2>/dev/null || kill -9 "$program_pid" 2>/dev/null
     fi
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$tmp"
@@ -62,13 +65,18 @@ fail() {
     exit 1
 }
 
-# Runs the command after $1 every 50 ms until it succeeds (status 0) or $1 seconds have passed (1).
+# Runs the command after $1 and $2 every 50 ms until it succeeds (status 0), or until $1
+# seconds (a decimal number) have passed: then it says that it gave up waiting for $2 and
+# returns 1, and the caller's fail says what it found instead.
 wait_until() {
-    local limit=$1 deadline
-    shift
-    deadline=$(( $(date +%s%N) + limit * 1000000000 ))
+    local limit=$1 what=$2 deadline
+    shift 2
+    deadline=$(( $(date +%s%N) + $(awk -v s="$limit" 'BEGIN {printf "%d", s * 1e9}') ))
     until "$@"; do
-        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        if [ "$(date +%s%N)" -ge "$deadline" ]; then
+            echo "clock_e2e: gave up after $limit s waiting for $what" >&2
+            return 1
+        fi
         sleep 0.05
     done
 }
@@ -80,7 +88,7 @@ step "starting a private X server"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$art/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display_written() { grep -q '^[0-9]' "$tmp/display" 2>/dev/null; }
-wait_until 10 display_written || fail "Xvfb did not start (see xvfb.log)"
+wait_until 10 "Xvfb to write its display number" display_written || fail "Xvfb did not start (see xvfb.log)"
 DISPLAY=:$(head -1 "$tmp/display")
 export DISPLAY
 
@@ -99,7 +107,7 @@ program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 # Waits for the program to end by itself; fails unless it does within $1 s with code 0.
 expect_exit() {
     local status
-    wait_until "$1" program_ended || fail "the program is still running $1 s after Close"
+    wait_until "$1" "the program to end" program_ended || fail "the program is still running $1 s after Close"
     wait "$program_pid"
     status=$?
     program_pid=
@@ -124,7 +132,7 @@ geometry() {
 
 title_is() { [ "$(xdotool getwindowname "$clock" 2>/dev/null)" = "$1" ]; }
 expect_title() {
-    wait_until "${2:-3}" title_is "$1" ||
+    wait_until "${2:-3}" "the title \"$1\"" title_is "$1" ||
         fail "the clock's title is \"$(xdotool getwindowname "$clock" 2>/dev/null)\", expected \"$1\""
 }
 
@@ -151,8 +159,31 @@ count_foreign() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
-# Number of pixels that differ between $tmp/$1.png and $tmp/$2.png.
-count_changed() { compare -metric AE "$tmp/$1.png" "$tmp/$2.png" null: 2>&1 | awk '{print int($1)}'; }
+# Number of pixels that differ between $tmp/$1.png and $tmp/$2.png; 999999 when their sizes differ.
+count_changed() {
+    compare -metric AE "$tmp/$1.png" "$tmp/$2.png" null: 2>&1 |
+        awk '{ if ($1 ~ /^[0-9.e+]+$/) print int($1); else print 999999 }'
+}
+
+# Crops window $1 from a new screenshot into $tmp/$2.png.
+grab() { geometry "$1"; import -window root -crop "${WW}x${WH}+${WX}+${WY}" +repage "$tmp/$2.png"; }
+
+# True when window $1 looks as it did at the last call (for the same $2) and, if $3 is given,
+# not as $tmp/$3.png: it has been painted and has stopped changing. Its picture is kept in
+# $tmp/$2.png.
+window_still() {
+    local same=1
+    grab "$1" "$2-now" || return 1
+    [ -f "$tmp/$2.png" ] && [ "$(count_changed "$2-now" "$2")" -eq 0 ] || same=0
+    [ -z "${3:-}" ] || [ "$(count_changed "$2-now" "$3")" -gt 0 ] || same=0
+    mv "$tmp/$2-now.png" "$tmp/$2.png"
+    [ "$same" -eq 1 ]
+}
+# Waits for window $1 to be painted and still, as window_still "$1" "$2" "$3" sees it.
+wait_still() {
+    rm -f "$tmp/$2.png"
+    wait_until 5 "the picture of ${2%%-*} to settle" window_still "$@"
+}
 
 # Number of non-black pixels on the outermost ring of $tmp/$1.png.
 count_ring() {
@@ -177,18 +208,25 @@ check_face_colours() {
     [ "$foreign" -eq 0 ] || fail "$foreign face pixels are neither black nor the character colour"
 }
 
-# Checks that the clock runs: the face changes within 2.5 s.
-check_ticking() {
-    local _ changed
+# The clock is laid out (more than 1 by 1) and shows its face: 40 pixels of the character
+# colour or more.
+face_shown() {
     geometry "$clock"
-    import -window root -crop "${WW}x${WH}+${WX}+${WY}" +repage "$tmp/tick0.png"
-    for _ in 1 2 3 4 5; do
-        sleep 0.5
-        import -window root -crop "${WW}x${WH}+${WX}+${WY}" +repage "$tmp/tick1.png"
-        changed=$(count_changed tick0 tick1)
-        [ "$changed" -gt 0 ] && return 0
-    done
-    fail "the face did not change in 2.5 s: the clock is not running"
+    [ "$WW" -gt 1 ] && [ "$WH" -gt 1 ] && grab "$clock" face-now &&
+        [ "$(count_colour face-now 'rgb(0,255,190)')" -ge 40 ]
+}
+# Waits until the clock shows its face and has stopped changing, apart from its ticks.
+clock_ready() { face_shown && window_still "$clock" clock; }
+wait_clock_ready() {
+    rm -f "$tmp/clock.png"
+    wait_until 5 "the clock to show its face" clock_ready || fail "the clock shows no face (see ${1:-the screen})"
+}
+
+# Checks that the clock runs: the face changes within 2.5 s.
+face_changed() { grab "$clock" tick1 && [ "$(count_changed tick0 tick1)" -gt 0 ]; }
+check_ticking() {
+    grab "$clock" tick0 || fail "cannot take a screenshot"
+    wait_until 2.5 "the face to change" face_changed || fail "the face did not change in 2.5 s: the clock is not running"
 }
 
 # ---------------------------------------------------------------- the settings file
@@ -202,7 +240,7 @@ ini_get() {
 }
 ini_is() { [ "$(ini_get "$run_dir/Tavrin.ini" "$1" "$2")" = "$3" ]; }
 expect_ini() {
-    wait_until "${4:-2}" ini_is "$1" "$2" "$3" ||
+    wait_until "${4:-2}" "[$1] $2=$3 in Tavrin.ini" ini_is "$1" "$2" "$3" ||
         fail "Tavrin.ini has [$1] $2=\"$(ini_get "$run_dir/Tavrin.ini" "$1" "$2")\", expected \"$3\""
 }
 
@@ -222,23 +260,27 @@ popup_closed() { [ -z "$(find_popup)" ]; }
 # Opens the right-button menu over the clock's middle.
 open_menu() {
     geometry "$clock"
-    xdotool mousemove $((WX + WW / 2)) $((WY + WH / 2))
-    sleep 0.1
-    xdotool click 3
+    xdotool mousemove $((WX + WW / 2)) $((WY + WH / 2)) click 3
 }
 
 # Reads the open menu from a screenshot named $1: its text lines (LINE_TOP, LINE_BOTTOM, in
 # menu rows), the separators between them (LINE_GROUP numbers the groups) and the left edge of
-# the item texts (TEXT_LEFT). The program's seven items are the last group. A menu caught
-# while it is still painting is read again from a new screenshot.
+# the item texts (TEXT_LEFT). The program's seven items are the last group. The menu is read
+# from new screenshots until it reads the same twice: a menu caught while it is still painting
+# is read again.
 read_menu() {
-    local _
-    wait_until 3 popup_open || fail "the menu did not open"
-    for _ in 1 2 3 4 5; do
-        sleep 0.3
-        parse_menu "$1" && return 0
-    done
-    fail "$MENU_ERR (see $1.png)"
+    wait_until 3 "the menu to open" popup_open || fail "the menu did not open"
+    MENU_LAST=
+    wait_until 3 "the menu to be painted" menu_still "$1" || fail "$MENU_ERR (see $1.png)"
+}
+menu_still() {
+    parse_menu "$1" || return 1
+    local now="$MX $MY $MW $MH ${LINE_TOP[*]} ${LINE_BOTTOM[*]} ${LINE_GROUP[*]} $TEXT_LEFT"
+    if [ "$now" = "$MENU_LAST" ] && [ "$(count_changed menu menu-last)" -eq 0 ]; then return 0; fi
+    MENU_LAST=$now
+    cp "$tmp/menu.png" "$tmp/menu-last.png"
+    MENU_ERR="the menu was still changing"
+    return 1
 }
 
 parse_menu() {
@@ -322,12 +364,18 @@ text_ink() {
 }
 expect_enabled() { [ "$(text_ink)" -gt 0 ] || fail "$1 is grayed in the menu, expected enabled (see $2.png)"; }
 
-# Chooses line L of the open menu with the left button.
+# True when line L of the open menu shows the highlight: the pixel just left of its text,
+# blank otherwise, is not the menu's background.
+line_highlighted() {
+    local x=$((MX + 2 + TEXT_LEFT - 2)) y=$((MY + 2 + (LINE_TOP[L] + LINE_BOTTOM[L]) / 2))
+    [ "$(import -window root -crop "1x1+$x+$y" -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -1)" != "$MENU_BG" ]
+}
+# Chooses line L of the open menu with the left button, once the pointer has highlighted it.
 choose() {
     xdotool mousemove $((MX + MW / 2)) $((MY + 2 + (LINE_TOP[L] + LINE_BOTTOM[L]) / 2))
-    sleep 0.15
+    wait_until 3 "menu line $L to be highlighted" line_highlighted || fail "the pointer over menu line $L does not highlight it"
     xdotool click 1
-    wait_until 3 popup_closed || fail "the menu stayed open after a choice"
+    wait_until 3 "the menu to close" popup_closed || fail "the menu stayed open after a choice"
 }
 
 # ================================================================ run 1: three events
@@ -373,10 +421,8 @@ EOF
 start_program "$tmp/run1" wine-run1.log
 clock=
 found_clock() { clock=$(find_window "E0 Tavrin"); [ -n "$clock" ]; }
-wait_until 30 found_clock || fail "no window titled \"E0 Tavrin\" within 30 s (see wine-run1.log)"
-wait_until 3 title_is "E0 Tavrin"
-sleep 0.5  # the first paint moves and sizes the window
-geometry "$clock"
+wait_until 30 "a window titled \"E0 Tavrin\"" found_clock || fail "no window titled \"E0 Tavrin\" within 30 s (see wine-run1.log)"
+wait_clock_ready wine-run1.log
 shot 01-three-events
 [ "$WX,$WY" = "300,200" ] || fail "the window is at $WX,$WY, expected the saved position 300,200"
 crop 01-three-events clock1 "$WW" "$WH" "$WX" "$WY"
@@ -390,58 +436,68 @@ for key_title in "Right:E1 Tavrin" "Right:E2 Tavrin" "Right:E0 Tavrin" "Left:E2 
     xdotool key "${key_title%%:*}"
     expect_title "${key_title#*:}"
 done
-xdotool key Home space a
-sleep 0.4
-title_is "E2 Tavrin" || fail "a key other than an arrow changed the title to \"$(xdotool getwindowname "$clock")\""
+# Keys are handled in order: once the Left after them has stepped back from E2 to E1, the
+# keys before it have been handled, and none of them may have stepped.
+xdotool key Home space a Left
+wait_until 3 "the title \"E1 Tavrin\" after Home, Space, A and Left" title_is "E1 Tavrin" ||
+    fail "after Home, Space, A and Left the title is \"$(xdotool getwindowname "$clock")\", expected \"E1 Tavrin\": a key other than an arrow stepped"
+xdotool key Right
+expect_title "E2 Tavrin"
 expect_ini Choice Event 2
 
 step "run 1: presses in the step zone: upper half back, lower half forward"
 geometry "$clock"
 h=$((WH / 2))
 [ "$h" -ge 4 ] || fail "the window is only $WH pixels high"
+# Two clicks make a double click only within a pixel of each other: each press below is at
+# least two pixels from the one before, so none needs to wait out the double-click time.
 xdotool mousemove $((WX + 1)) $((WY + 1)) click 1
 expect_title "E1 Tavrin"
-sleep 0.6  # no double click
 xdotool mousemove $((WX + h - 1)) $((WY + h - 2)) click 1
 expect_title "E0 Tavrin"
-sleep 0.6
 xdotool mousemove $((WX + 1)) $((WY + WH - 1)) click 1
 expect_title "E1 Tavrin"
-sleep 0.6
 xdotool mousemove $((WX + h - 1)) $((WY + h)) click 1
 expect_title "E2 Tavrin"
-sleep 0.6
 xdotool mousemove $((WX + h)) $((WY + 1)) click 1
-sleep 0.6
-title_is "E2 Tavrin" || fail "a press at x = $h, just right of the step zone, stepped to \"$(xdotool getwindowname "$clock")\""
-# A double click in the step zone is two presses: two steps, and no minimising.
+# A double click in the step zone is two presses: two steps, and no minimising. The press
+# just before, right of the step zone, must not have stepped: from E2 the two steps give E1.
 xdotool mousemove $((WX + 1)) $((WY + WH - 1)) click --repeat 2 --delay 60 1
-expect_title "E1 Tavrin"
-sleep 0.6
-geometry "$clock"
-[ "$MAPPED,$WX,$WY" = "1,300,200" ] || fail "presses without movement moved the window to $WX,$WY (mapped: $MAPPED)"
+wait_until 3 "the title \"E1 Tavrin\" after a press right of the step zone and a double click in it" \
+    title_is "E1 Tavrin" ||
+    fail "a press at x = $h, just right of the step zone, then a double click in the zone's lower half give \"$(xdotool getwindowname "$clock")\", expected \"E1 Tavrin\""
+# Fails unless the window is still shown at the saved position.
+check_not_moved() {
+    geometry "$clock"
+    [ "$MAPPED,$WX,$WY" = "1,300,200" ] || fail "presses without movement moved the window to $WX,$WY (mapped: $MAPPED)"
+}
+check_not_moved
 
 step "run 1: a held press in the step zone keeps stepping once a second until released"
 # Steps at the press and at every new second from the second one on: a hold of 3.6 s covers
 # three or four new seconds, so 2 or 3 steps follow the press; one more may come before the
 # release is handled.
+# Counts in changes the changes of the title seen in $1 ms of polling every 50 ms.
 changes=0 last=$(xdotool getwindowname "$clock")
+watch_title() {
+    local now end=$(( $(date +%s%N) + $1 * 1000000 ))
+    while [ "$(date +%s%N)" -lt "$end" ]; do
+        now=$(xdotool getwindowname "$clock")
+        [ "$now" != "$last" ] && { changes=$((changes + 1)); last=$now; }
+        sleep 0.05
+    done
+}
 xdotool mousemove $((WX + 1)) $((WY + WH - 1)) mousedown 1
-hold_end=$(( $(date +%s%N) + 3600000000 ))
-while [ "$(date +%s%N)" -lt "$hold_end" ]; do
-    now=$(xdotool getwindowname "$clock")
-    [ "$now" != "$last" ] && { changes=$((changes + 1)); last=$now; }
-    sleep 0.05
-done
+watch_title 3600
 xdotool mouseup 1
-sleep 0.3
-now=$(xdotool getwindowname "$clock")
-[ "$now" != "$last" ] && { changes=$((changes + 1)); last=$now; }
+watch_title 300
 [ "$changes" -ge 3 ] && [ "$changes" -le 5 ] ||
     fail "a press held for 3.6 s stepped $changes times, expected 3 to 5"
-sleep 1.5
-now=$(xdotool getwindowname "$clock")
-[ "$now" = "$last" ] || fail "the stepping went on after the release (\"$last\", then \"$now\")"
+# A step comes once a second while the press is held: 1.5 s without one shows the release.
+held_changes=$changes held_last=$last
+watch_title 1500
+[ "$changes" -eq "$held_changes" ] || fail "the stepping went on after the release (\"$held_last\", then \"$last\")"
+check_not_moved
 
 step "run 1: Noborder checked from the settings file; Close from the right-button menu"
 open_menu
@@ -460,9 +516,8 @@ step "run 2: starting in an empty folder"
 mkdir "$tmp/run2"
 start_program "$tmp/run2" wine-run2.log
 found_clock() { clock=$(find_window "Y2k  Tavrin"); [ -n "$clock" ]; }
-wait_until 30 found_clock || fail "no window titled \"Y2k  Tavrin\" within 30 s (see wine-run2.log)"
-sleep 0.5
-geometry "$clock"
+wait_until 30 "a window titled \"Y2k  Tavrin\"" found_clock || fail "no window titled \"Y2k  Tavrin\" within 30 s (see wine-run2.log)"
+wait_clock_ready wine-run2.log
 shot 03-first-run
 [ "$WX,$WY" = "0,0" ] || fail "a first run put the window at $WX,$WY, expected 0,0"
 [ "$WW" -gt $((3 * WH)) ] && [ "$WH" -ge 12 ] && [ "$WH" -le 60 ] ||
@@ -490,29 +545,41 @@ before_w=$WW
 own 1; choose
 dialog=''
 found_dialog() { dialog=$(find_window Events); [ -n "$dialog" ]; }
-wait_until 5 found_dialog || fail "no window titled \"Events\" after choosing Events..."
-sleep 0.5
+wait_until 5 "a window titled \"Events\"" found_dialog || fail "no window titled \"Events\" after choosing Events..."
+# The dialog is painted when it shows its black texts and has stopped changing.
+dialog_painted() {
+    window_still "$dialog" events "$@" && [ "$(count_colour events 'rgb(0,0,0)')" -ge 200 ]
+}
+# Waits for the dialog to be painted and to differ from $tmp/$1.png (the picture before a key).
+wait_dialog() {
+    rm -f "$tmp/events.png"
+    wait_until 5 "the Events dialog to be painted${1:+ anew}" dialog_painted "$@" ||
+        fail "the Events dialog did not settle${1:+ after the keys} (see the screenshots)"
+    cp "$tmp/events.png" "$tmp/events-${2:-last}.png"
+}
+wait_dialog
 shot 05-events
 geometry "$dialog"
 DX=$WX DY=$WY DW=$WW DH=$WH
 echo "05-events events $DX $DY $DW $DH" >>"$art/windows.txt"
+# Keys are handled in order, each after the ones before it: the name editor that Add opens
+# has the focus before the typed letters are read.
 xdotool key alt+a
-sleep 0.4
 xdotool type --delay 40 Launch
-sleep 0.2
+wait_dialog events-last typed
 shot 06-events-name
 xdotool key Return
-sleep 0.3
+wait_dialog events-typed named
 # Tab order: name list, Add, Edit, Remove, Move Up, Move Down, Month, Day, Year.
-for i in 1 2 3 4 5 6 7 8; do xdotool key Tab; sleep 0.05; done
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab
 # The new event shows 2006; with the year list focused, each Up shows the next year.
 xdotool key Up Up Up
-sleep 0.3
+wait_dialog events-named
 shot 07-events-year
 echo "07-events-year events $DX $DY $DW $DH" >>"$art/windows.txt"
 xdotool key Return
 dialog_gone() { [ -z "$(find_window Events)" ]; }
-wait_until 5 dialog_gone || fail "the Events dialog is still open after Enter (OK)"
+wait_until 5 "the Events dialog to close" dialog_gone || fail "the Events dialog is still open after Enter (OK)"
 expect_title "Launch Tavrin"
 expect_ini Event1 Name Launch
 expect_ini Choice Event 1
@@ -523,8 +590,8 @@ done
 year=$(ini_get "$run_dir/Tavrin.ini" Event1 Year)
 [ "$year" = 2009 ] || fail "the added event's Year is \"$year\", expected 2009: the year list showed 2006 and Up was pressed three times with it focused (see 07-events-year.png)"
 wider() { geometry "$clock"; [ "$WW" -gt "$before_w" ]; }
-wait_until 3 wider || fail "the window did not widen for the longer name (still $WW wide)"
-sleep 0.3
+wait_until 3 "the clock to widen" wider || fail "the window did not widen for the longer name (still $WW wide)"
+wait_clock_ready
 shot 08-after-events
 check_face_colours 08-after-events 4
 
@@ -535,12 +602,12 @@ open_menu
 read_menu 09-menu
 own 5; choose
 frameless() { geometry "$clock"; [ "$WW" -lt "$framed_w" ]; }
-wait_until 3 frameless || fail "the window is still ${WW}x$WH after Noborder"
+wait_until 3 "the clock to lose its frame" frameless || fail "the window is still ${WW}x$WH after Noborder"
 dw=$((framed_w - WW)) dh=$((framed_h - WH))
 [ "$dw" -gt 0 ] && [ "$dw" -eq "$dh" ] && [ $((dw % 2)) -eq 0 ] && [ "$dw" -le 10 ] ||
     fail "Noborder changed the size from ${framed_w}x$framed_h to ${WW}x$WH, expected both less by twice the frame"
 [ "$WX,$WY" = "0,0" ] || fail "Noborder moved the window to $WX,$WY"
-sleep 0.3
+wait_clock_ready
 shot 10-noborder
 crop 10-noborder clock3 "$WW" "$WH" "$WX" "$WY"
 [ "$(count_ring clock3)" -eq 0 ] || fail "the window still shows a frame after Noborder (see 10-noborder.png)"
@@ -559,27 +626,29 @@ own 0; expect_checked "Always on Top" 12-menu-topmost
 own 5; expect_checked Noborder 12-menu-topmost
 own 2; expect_unchecked "Font..." 12-menu-topmost
 xdotool key Escape
-wait_until 3 popup_closed || fail "Escape did not close the menu"
+wait_until 3 "the menu to close" popup_closed || fail "Escape did not close the menu"
 
 step "run 2: dragging moves the window by the pointer's movement"
 geometry "$clock"
 x0=$WX y0=$WY
 px=$((WX + WW * 3 / 4)) py=$((WY + WH / 2))
+# The pointer moves on once the window has followed it.
+moved_by() { geometry "$clock"; [ "$WX,$WY" = "$((x0 + $1)),$((y0 + $2))" ]; }
 xdotool mousemove "$px" "$py" mousedown 1
 for i in 1 2 3 4 5 6; do
-    sleep 0.05
     xdotool mousemove $((px + 25 * i)) $((py + 15 * i))
+    wait_until 3 "the window to follow the pointer by $((25 * i)),$((15 * i))" moved_by $((25 * i)) $((15 * i)) ||
+        fail "the pointer moved by $((25 * i)),$((15 * i)) while pressed, and the window is at $WX,$WY, expected $((x0 + 25 * i)),$((y0 + 15 * i))"
 done
-sleep 0.3
 xdotool mouseup 1
-moved() { geometry "$clock"; [ "$WX,$WY" = "$((x0 + 150)),$((y0 + 90))" ]; }
-wait_until 3 moved || fail "after a drag by 150,90 the window is at $WX,$WY, expected $((x0 + 150)),$((y0 + 90))"
+wait_until 3 "the window to stay where it was dragged" moved_by 150 90 ||
+    fail "after a drag by 150,90 the window is at $WX,$WY, expected $((x0 + 150)),$((y0 + 90))"
 dragged_x=$WX dragged_y=$WY dragged_w=$WW dragged_h=$WH
 shot 13-dragged
 ini_is Choice Pos "0, 0" || fail "the drag wrote Pos=$(ini_get "$run_dir/Tavrin.ini" Choice Pos) at once; the position is saved only at the end"
 
 step "run 2: a double click outside the step zone minimises"
-sleep 0.6
+# Far from the drag's press, so that the press cannot pair with the first click.
 xdotool mousemove $((WX + WW - 4)) $((WY + WH / 2)) click --repeat 2 --delay 60 1
 # Without a window manager Wine keeps a minimised window mapped, as a small bar at the
 # screen's bottom, whose inside the program no longer paints; with one it would be unmapped.
@@ -588,8 +657,8 @@ minimised() {
     [ "$MAPPED" = 0 ] && return 0
     [ "$WX,$WY,$WW,$WH" != "$dragged_x,$dragged_y,$dragged_w,$dragged_h" ]
 }
-wait_until 3 minimised || fail "the window is still ${WW}x$WH at $WX,$WY after a double click"
-sleep 0.3
+wait_until 3 "the clock to be minimised" minimised || fail "the window is still ${WW}x$WH at $WX,$WY after a double click"
+wait_still "$clock" minimised || fail "the minimised window did not settle"
 shot 14-minimised
 
 step "run 2: restoring from the system menu (Alt+Space, Restore)"
@@ -600,8 +669,8 @@ read_menu 15-restore-menu
 # first item, and the one highlighted.
 xdotool key Return
 restored() { geometry "$clock"; [ "$MAPPED,$WX,$WY,$WW,$WH" = "1,$dragged_x,$dragged_y,$dragged_w,$dragged_h" ]; }
-wait_until 3 restored || fail "after Restore the window is ${WW}x$WH at $WX,$WY, expected ${dragged_w}x$dragged_h at $dragged_x,$dragged_y"
-sleep 0.3
+wait_until 3 "the clock to be restored" restored || fail "after Restore the window is ${WW}x$WH at $WX,$WY, expected ${dragged_w}x$dragged_h at $dragged_x,$dragged_y"
+wait_clock_ready
 shot 16-restored
 check_face_colours 16-restored 0
 check_ticking

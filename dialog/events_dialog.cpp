@@ -295,10 +295,8 @@ static void CommitEvents() {
     for (; i < DialogEventLimit && WorkingList[i].Name[0] != '\0'; ++i) CopyEventFields(&EventList[i], &WorkingList[i]);
     EventList[i].Name[0] = '\0';
     ReleaseWorkingList();
-    if (SettingsUsable) {
-        if (!SaveEventList()) ShowMessageBox(Dialog, "Couldn't save event list.", ProgramName, MB_ICONINFORMATION | MB_OK);
-        else SaveCurrentEvent(ShownEvent);
-    }
+    if (!SaveEventList()) ShowMessageBox(Dialog, "Couldn't save event list.", ProgramName, MB_ICONINFORMATION | MB_OK);
+    else SaveCurrentEvent(ShownEvent);
     SelectEvent(ShownEvent);
     ForceNewLayout(ClockWindow);
     EndDialog(Dialog, IDOK);

@@ -1,9 +1,10 @@
 // The settings file's INI (profile) component: the one-pass index, lookups, line edits and saves.
 //
 // How lines read, beyond the conventions in profile.h:
-//   - Only LF ends a line. A CR is a blank, so the CR of a CRLF end, like any other blank
-//     (space, tab, CR, VT, FF, and the DOS end-of-file mark ^Z that old editors and
-//     "copy /a" leave behind) at either end of a name or value, is trimmed away.
+//   - CR, LF and the pair CR LF each end a line, as the platform's reader has it, so files
+//     of any mix of line ends read. Blanks (space, tab, VT, FF, and the DOS end-of-file
+//     mark ^Z that old editors and "copy /a" leave behind) at either end of a name or value
+//     are trimmed away.
 //   - A section line starts with '[' after optional blanks; its name runs to the last ']'
 //     of the line, and whatever follows that ']' is ignored. A '[' line without any ']' is
 //     not a section line: it opens nothing, and with an '=' in it, it is an ordinary key
@@ -39,9 +40,13 @@ constexpr char WrittenLineEnd[] = "\r\n";
 
 constexpr char EndOfFileMark = '\x1A';
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == EndOfFileMark; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == EndOfFileMark; }
 
 bool StartsWithByteOrderMark(const std::string& text) { return text.compare(0, ByteOrderMarkLength, ByteOrderMark) == 0; }
+
+// A UTF-16 file (little- or big-endian byte-order mark) holds no 8-bit lines to read, and
+// 8-bit lines written into it would ruin it.
+bool StartsWithUtf16Mark(const std::string& text) { return text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0; }
 
 // A piece of a text: [Start, End).
 struct Span {
@@ -70,9 +75,25 @@ std::string CallerName(const char* name) {
     return line.substr(s.Start, s.End - s.Start);
 }
 
-// True when `at` is where a line begins: the start, behind an LF, or behind a leading BOM.
+// True when `at` is where a line begins: the start, behind an LF, behind a CR that no LF
+// follows, or behind a leading BOM.
 bool IsLineStart(const std::string& text, size_t at) {
-    return at == 0 || text[at - 1] == '\n' || (at == ByteOrderMarkLength && StartsWithByteOrderMark(text));
+    if (at == 0 || text[at - 1] == '\n') return true;
+    if (text[at - 1] == '\r') return at == text.size() || text[at] != '\n';
+    return at == ByteOrderMarkLength && StartsWithByteOrderMark(text);
+}
+
+// Where the line from `start` ends: its content ends at the first CR or LF, and a CR LF pair
+// is one line end. Sets *contentEnd and returns the offset just past the line end.
+size_t LineEndFrom(const std::string& text, size_t start, size_t* contentEnd) {
+    const char* base = text.data();
+    const void* lf = std::memchr(base + start, '\n', text.size() - start);
+    size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : text.size();
+    const void* cr = std::memchr(base + start, '\r', end - start);
+    if (cr) end = static_cast<size_t>(static_cast<const char*>(cr) - base);
+    *contentEnd = end;
+    if (end == text.size()) return end;
+    return text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
 }
 
 // Indices of items sorted by name; the stable sort keeps equal names in file order, so a
@@ -169,9 +190,8 @@ void IndexText(ProfileFile* profile) {
     sections.clear();
     size_t start = StartsWithByteOrderMark(text) ? ByteOrderMarkLength : 0;
     while (start < text.size()) {
-        const void* lf = std::memchr(text.data() + start, '\n', text.size() - start);
-        const size_t contentEnd = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
-        const size_t end = lf ? contentEnd + 1 : contentEnd;
+        size_t contentEnd = 0;
+        const size_t end = LineEndFrom(text, start, &contentEnd);
         IndexLine(text, start, contentEnd, end, &sections);
         start = end;
     }
@@ -235,7 +255,8 @@ void MakeUnusable(ProfileFile* profile) {
 
 }  // namespace
 
-// A file too large to hold with its index counts as one that cannot be read.
+// A file too large to hold with its index counts as one that cannot be read, and so does a
+// UTF-16 file: either is left unusable, so that no save can write over it.
 bool ProfileLoad(const char* path, ProfileFile* profile) {
     try {
         profile->Path = path ? path : "";
@@ -247,6 +268,10 @@ bool ProfileLoad(const char* path, ProfileFile* profile) {
                 profile->Text.clear();
                 ok = missing;  // a file that is not there is simply empty
             }
+        }
+        if (StartsWithUtf16Mark(profile->Text)) {
+            MakeUnusable(profile);
+            return false;
         }
         IndexText(profile);
         return ok;

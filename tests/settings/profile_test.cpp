@@ -164,6 +164,11 @@ TEST(ProfileSetString, ChangesOnlyTheLinesItMust) {
         {"replacing matches any case and writes the caller's spelling", "[choice]\r\nfontface=Arial\r\n", "Choice",
          "FontFace", "Times", "[choice]\r\nFontFace=Times\r\n", "Times"},
         {"replacing a last line without line end", "[s]\r\nk=1", "s", "k", "2", "[s]\r\nk=2\r\n", "2"},
+        {"a lone CR ends a line: the key behind it stays", "[Event0]\rMonth=Feb\rDay=03\r\n", "Event0", "Month",
+         "Mar", "[Event0]\rMonth=Mar\r\nDay=03\r\n", "Mar"},
+        {"a new key behind a last key ended by a lone CR", "[a]\rx=1\r", "a", "k", "v", "[a]\rx=1\rk=v\r\n", "v"},
+        {"a new section behind a lone CR", "[a]\rx=1\r", "b", "k", "v", "[a]\rx=1\r[b]\r\nk=v\r\n", "v"},
+        {"a removed key takes its lone CR along", "[a]\rx=1\rk=2\ry=3", "a", "k", nullptr, "[a]\rx=1\ry=3", nullptr},
         {"of duplicate keys the first is replaced", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", "3", "[s]\r\nk=3\r\nK=2\r\n", "3"},
         {"a new key goes behind the last key, before blank lines and comments",
          "[a]\r\nx=1\r\ny=2\r\n\r\n; end of a\r\n[b]\r\nz=3\r\n", "a", "k", "v",
@@ -328,6 +333,28 @@ TEST_F(ProfileFileTest, LoadKeepsEveryByteAndIndexesIt) {
     EXPECT_EQ(profile.Text, bytes);
     EXPECT_EQ(Get(profile, "s", "k"), "a");
     EXPECT_EQ(Get(profile, "t", "j"), "2");
+}
+
+// A UTF-16 file has no 8-bit lines: it loads as unreadable, and no write ever touches it.
+TEST_F(ProfileFileTest, AUtf16FileIsUnreadableAndNeverWritten) {
+    const std::string files[] = {
+        std::string(IniBytes("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0")),
+        std::string(IniBytes("\xFE\xFF\0[\0s\0]\0\r\0\n\0k\0=\0v\0\r\0\n")),
+        std::string("\xFF\xFE"),
+    };
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(bytes.size());
+        WriteFile(File, bytes);
+        ProfileFile profile;
+        EXPECT_FALSE(ProfileLoad(File.c_str(), &profile));
+        EXPECT_EQ(Get(profile, "s", "k"), Fallback);
+        ProfileSetString(&profile, "s", "k", "w");
+        EXPECT_FALSE(ProfileSave(profile));
+        EXPECT_FALSE(ProfileWriteString("s", "k", "w", File.c_str()));
+        EXPECT_FALSE(ProfileWriteString("s", nullptr, nullptr, File.c_str()));
+        EXPECT_TRUE(ReadFile(File) == bytes);
+        EXPECT_TRUE(Others().empty());
+    }
 }
 
 TEST_F(ProfileFileTest, WriteStringCreatesSetsAndRemoves) {
@@ -529,7 +556,9 @@ TEST(ProfileBadInput, DenseJunkIndexesConsistently) {
     for (size_t i = 0; i < junk.size(); i += 997) junk[i] = '\0';
     ProfileFile profile = FromText(junk);
     ASSERT_GT(profile.Sections.size(), 1000u);
-    auto lineStart = [&](size_t at) { return at == 0 || junk[at - 1] == '\n'; };
+    auto lineStart = [&](size_t at) {
+        return at == 0 || junk[at - 1] == '\n' || (junk[at - 1] == '\r' && (at == junk.size() || junk[at] != '\n'));
+    };
     size_t keys = 0;
     for (const ProfileSection& s : profile.Sections) {
         ASSERT_TRUE(lineStart(s.HeaderStart));

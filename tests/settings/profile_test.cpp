@@ -2,6 +2,7 @@
 #include "ini_cases.h"
 #include "profile.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <iterator>
 #include <cstdint>
 #include <cstring>
@@ -210,7 +211,7 @@ TEST(ProfileSetString, ChangesOnlyTheLinesItMust) {
         SCOPED_TRACE(c.name);
         ProfileFile profile = FromText(c.before);
         ProfileSetString(&profile, c.section, c.key, c.value);
-        EXPECT_EQ(profile.Text, c.after);
+        EXPECT_EQ(ProfileText(profile), c.after);
         EXPECT_EQ(Get(profile, c.section, c.key ? c.key : "x"), c.read ? c.read : Fallback);
     }
 }
@@ -230,14 +231,59 @@ TEST(ProfileSetString, BuildsAndPrunesManySectionsInOrder) {
             expected += std::string(key) + "=" + value + "\r\n";
         }
     }
-    ASSERT_EQ(profile.Text, expected);
+    ASSERT_EQ(ProfileText(profile), expected);
     for (int i = 0; i < 50; ++i)
         for (const char* key : Keys)
             ASSERT_EQ(Get(profile, ("event" + std::to_string(i)).c_str(), key), std::string(key) + std::to_string(i));
     for (int i = 3; i < 50; ++i) ProfileSetString(&profile, ("Event" + std::to_string(i)).c_str(), nullptr, nullptr);
-    EXPECT_EQ(profile.Text, expected.substr(0, expected.find("[Event3]")));
+    EXPECT_EQ(ProfileText(profile), expected.substr(0, expected.find("[Event3]")));
     EXPECT_EQ(Get(profile, "Event2", "TZ"), "TZ2");
     EXPECT_EQ(Get(profile, "Event3", "Name"), Fallback);
+}
+
+// Edits are applied together, as if made one after the other: random edits of random small
+// files give the same bytes and reads when applied at once as when applied one by one.
+TEST(ProfileSetString, EditsAppliedTogetherMatchEditsAppliedOneByOne) {
+    static const char* const Lines[] = {"[a]", "[B]", "[ c ]", "k=1", "K=2", "j=x", "; c",  "",
+                                        "x",   "=e",  "[a]b]", "[A]", "n = 3 ", "[d", "k=\"q\""};
+    static const char* const Ends[] = {"\r\n", "\n", "\r"};
+    static const char* const Sections[] = {"a", "A", "b", "c", "d"};
+    static const char* const Keys[] = {"k", "K", "j", "n", "m", "", "a=b", ";x", "[y]"};
+    static const char* const Values[] = {"1", " sp ", "\"q\"", ""};
+    auto reads = [&](const ProfileFile& p) {
+        std::string all;
+        for (const char* s : Sections)
+            for (const char* k : Keys) all += Get(p, s, k) + "|";
+        return all;
+    };
+    std::mt19937 random(5);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = random() % 8 == 0 ? "\xEF\xBB\xBF" : "";
+        for (int i = 0, n = static_cast<int>(random() % 12); i < n; ++i) {
+            const char* line = Lines[random() % std::size(Lines)];
+            text += line;
+            // No empty line ends in a lone LF: removing the lines between it and a lone CR would
+            // make the two one line end, a case where the two ways part (see profile.cpp).
+            const char* end = *line ? Ends[random() % std::size(Ends)] : Ends[random() % 2 == 0 ? 0 : 2];
+            if (i + 1 < n || random() % 3) text += end;
+        }
+        ProfileFile together = FromText(text), oneByOne = FromText(text);
+        SCOPED_TRACE(text);
+        for (int op = 0, ops = 1 + static_cast<int>(random() % 10); op < ops; ++op) {
+            const char* section = Sections[random() % std::size(Sections)];
+            const unsigned kind = random() % 6;
+            const char* key = kind == 0 ? nullptr : Keys[random() % std::size(Keys)];
+            const char* value = kind <= 1 ? nullptr : Values[random() % std::size(Values)];
+            ProfileSetString(&together, section, key, value);
+            ProfileSetString(&oneByOne, section, key, value);
+            ProfileApplyEdits(&oneByOne);
+            ASSERT_EQ(reads(together), reads(oneByOne));
+        }
+        ASSERT_EQ(ProfileText(together), oneByOne.Text);
+        ProfileApplyEdits(&together);
+        ASSERT_EQ(together.Text, oneByOne.Text);
+        ASSERT_EQ(reads(together), reads(oneByOne));
+    }
 }
 
 // A fresh folder for each test, with `File` not yet created in it.
@@ -317,7 +363,7 @@ TEST_F(ProfileFileTest, LoadTellsAMissingFileFromAnUnreadableOne) {
     profile.Text = "stale";
     EXPECT_FALSE(ProfileLoad(Folder.c_str(), &profile));  // a folder cannot be read
     EXPECT_TRUE(profile.Text.empty());
-    EXPECT_TRUE(profile.Sections.empty());
+    EXPECT_TRUE(profile.Sections.empty() && profile.SectionLines.empty() && profile.KeyLines.empty());
 
     const std::string fifo = Folder + "/pipe.ini";  // would wait for a writer if opened plainly
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -460,7 +506,7 @@ TEST_F(ProfileFileTest, ASaveIntoAMissingFolderOrOntoAFolderFails) {
 // memory limit neither crashes on it nor writes over it.
 TEST_F(ProfileFileTest, AFileTooLargeToIndexIsLeftAlone) {
     std::string text;
-    for (int i = 0; i < (1 << 21); ++i) text += "[a]\n";  // 8 MB of sections, whose index needs far more
+    for (int i = 0; i < (1 << 21); ++i) text += "[a]\n";  // 8 MB of sections, and an index of twice that
     WriteFile(File, text);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -468,12 +514,12 @@ TEST_F(ProfileFileTest, AFileTooLargeToIndexIsLeftAlone) {
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         struct rlimit limit;
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16u << 20);
         if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
         try {
             ProfileFile profile;
             const bool loaded = ProfileLoad(File.c_str(), &profile);
-            const bool kept = profile.Path.empty() && profile.Sections.empty();
+            const bool kept = profile.Path.empty() && profile.SectionLines.empty();
             const bool wrote = ProfileWriteString("s", "k", "v", File.c_str());
             _exit(!loaded && kept && !wrote ? 0 : 1);
         } catch (...) {
@@ -542,7 +588,7 @@ TEST(ProfileBadInput, TwentyMegabytesOfRandomBytes) {
     EXPECT_EQ(ProfileGetInt(profile, "Choice", "Event", 5), 5);
     ProfileSetString(&profile, "Tavrin test", "k", "v");
     const std::string joint = junk.back() == '\n' ? "" : "\r\n";
-    EXPECT_TRUE(profile.Text == junk + joint + "[Tavrin test]\r\nk=v\r\n");
+    EXPECT_TRUE(ProfileText(profile) == junk + joint + "[Tavrin test]\r\nk=v\r\n");
     EXPECT_EQ(Get(profile, "Tavrin test", "k"), "v");
 }
 
@@ -559,24 +605,42 @@ TEST(ProfileBadInput, DenseJunkIndexesConsistently) {
     auto lineStart = [&](size_t at) {
         return at == 0 || junk[at - 1] == '\n' || (junk[at - 1] == '\r' && (at == junk.size() || junk[at] != '\n'));
     };
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    auto lineEnd = [&](size_t at) { return junk.find_first_of("\r\n", at); };
+    // A section entry is the last ']' of a line that starts with blanks and '['.
+    for (const uint32_t close : profile.SectionLines) {
+        ASSERT_EQ(junk[close], ']');
+        ASSERT_EQ(junk.find(']', close + 1) < lineEnd(close), false);
+        size_t at = close;
+        while (!lineStart(at)) --at;
+        while (isBlank(junk[at])) ++at;
+        ASSERT_EQ(junk[at], '[');
+    }
+    // A key entry is the first non-blank byte of a line behind a section line, with an '='.
     size_t keys = 0;
-    for (const ProfileSection& s : profile.Sections) {
-        ASSERT_TRUE(lineStart(s.HeaderStart));
-        ASSERT_LT(s.HeaderStart, s.HeaderEnd);
-        ASSERT_LE(s.HeaderEnd, s.BodyEnd);
-        ASSERT_TRUE(s.BodyEnd == junk.size() || lineStart(s.BodyEnd));
-        for (const ProfileKey& k : s.Keys) {
-            ASSERT_TRUE(lineStart(k.LineStart));
-            ASSERT_GE(k.LineStart, s.HeaderEnd);
-            ASSERT_LE(k.LineEnd, s.BodyEnd);
-            ASSERT_LE(k.ValueStart + k.ValueLength, k.LineEnd);
-            ASSERT_EQ(junk.find('\0', k.ValueStart), junk.find('\0', k.ValueStart + k.ValueLength));
-            ++keys;
+    for (const uint32_t name : profile.KeyLines) {
+        ASSERT_GT(name, profile.SectionLines.front());
+        size_t at = name;
+        while (!lineStart(at)) ASSERT_TRUE(isBlank(junk[--at]));
+        if (junk[name] == '[') {
+            ASSERT_GE(junk.find(']', name), lineEnd(name));  // else a section line
         }
+        ASSERT_NE(junk[name], ';');
+        ASSERT_LT(junk.find('=', name), lineEnd(name));
+        ++keys;
     }
     ASSERT_GT(keys, 1000u);
+    ASSERT_TRUE(std::is_sorted(profile.SectionLines.begin(), profile.SectionLines.end()));
     ProfileSetString(&profile, "a", nullptr, nullptr);
-    for (const ProfileSection& s : profile.Sections) ASSERT_NE(s.Name, "a");
+    ProfileSetString(&profile, " A ", "k", "v");
+    EXPECT_EQ(Get(profile, "a", "k"), "v");
+    ProfileApplyEdits(&profile);
+    EXPECT_EQ(Get(profile, "a", "k"), "v");
+    // Of every copy of "a", only the new one at the end is left.
+    const std::string text = ProfileText(profile);
+    EXPECT_EQ(text.substr(text.size() - 10), "[A]\r\nk=v\r\n");
+    ProfileSetString(&profile, "a", nullptr, nullptr);
+    EXPECT_EQ(Get(profile, "a", "k"), Fallback);
     ProfileSetString(&profile, "a", "k", "v");
     EXPECT_EQ(Get(profile, "a", "k"), "v");
 }

@@ -44,8 +44,6 @@ constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr size_t ByteOrderMarkLength = sizeof ByteOrderMark - 1;
 constexpr char WrittenLineEnd[] = "\r\n";
 constexpr size_t None = static_cast<size_t>(-1);
-// Offsets are 32 bits wide; a text beyond that cannot be indexed.
-constexpr size_t MaxIndexedBytes = UINT32_MAX;
 
 constexpr char EndOfFileMark = '\x1A';
 
@@ -180,10 +178,19 @@ Span KeyValue(const std::string& text, uint32_t name) {
 
 // --- The index.
 
-// What a line is: a section line (at: its last ']'), a key line (at: its name), or neither.
+// A key entry with this bit set is a later copy of a key of its section, found so while
+// indexing: such entries sit at the end of their section's group, outside the sorted part.
+constexpr uint32_t LaterCopy = uint32_t{1} << 31;
+// Offsets take the other 31 bits, far above the file limit.
+constexpr size_t MaxIndexedBytes = LaterCopy - 1;
+
+uint32_t OffsetOf(uint32_t key) { return key & ~LaterCopy; }
+
+// What a line is: a section line (at: its last ']'), a key line (at: its name), or neither;
+// *name is its name.
 enum class LineKind { Other, Section, Key };
 
-LineKind ClassifyLine(const std::string& text, size_t start, size_t contentEnd, size_t* at) {
+LineKind ClassifyLine(const std::string& text, size_t start, size_t contentEnd, size_t* at, Span* name) {
     size_t first = start;
     while (first < contentEnd && IsBlank(text[first])) ++first;
     if (first == contentEnd || text[first] == ';') return LineKind::Other;  // a blank line or a comment
@@ -192,32 +199,62 @@ LineKind ClassifyLine(const std::string& text, size_t start, size_t contentEnd, 
         while (close > first + 1 && text[close - 1] != ']') --close;
         if (close > first + 1) {
             *at = close - 1;
+            *name = Trimmed(text, first + 1, close - 1);
             return LineKind::Section;
         }
     }
     *at = first;
-    return std::memchr(text.data() + first, '=', contentEnd - first) ? LineKind::Key : LineKind::Other;
+    const void* equals = std::memchr(text.data() + first, '=', contentEnd - first);
+    if (!equals) return LineKind::Other;
+    *name = Trimmed(text, first, static_cast<size_t>(static_cast<const char*>(equals) - text.data()));
+    return LineKind::Key;
 }
 
-// Calls add(kind, at) for every section line and every key line inside a section.
+// Calls add(kind, at, name) for every section line and every key line inside a section.
 template <class Add>
 void ScanLines(const std::string& text, Add add) {
     bool inSection = false;
     size_t start = StartsWithByteOrderMark(text) ? ByteOrderMarkLength : 0;
     while (start < text.size()) {
         size_t contentEnd = 0, at = 0;
+        Span name{0, 0};
         const size_t end = LineEndFrom(text, start, &contentEnd);
-        const LineKind kind = ClassifyLine(text, start, contentEnd, &at);
+        const LineKind kind = ClassifyLine(text, start, contentEnd, &at, &name);
         if (kind == LineKind::Section) inSection = true;
-        if (kind == LineKind::Section || (kind == LineKind::Key && inSection)) add(kind, static_cast<uint32_t>(at));
+        if (kind == LineKind::Section || (kind == LineKind::Key && inSection)) add(kind, static_cast<uint32_t>(at), name);
         start = end;
     }
+}
+
+// Names seen lately, by hash, so that most later copies are known at once and need no sort:
+// a file of one section, or one key, a million times over then indexes in linear time. A
+// copy that the cache misses is sorted like any name, which costs time, never correctness.
+constexpr size_t RecentNames = 4096;  // a power of two
+
+struct RecentName {
+    uint32_t Entry;  // the section line's index, or the key's offset, plus one; 0: empty
+    Span Name;
+};
+
+size_t HashName(const std::string& text, Span name, uint32_t scope) {
+    uint32_t h = 2166136261u ^ scope;  // FNV-1a of the lower-cased bytes
+    for (size_t i = name.Start; i < name.End; ++i) h = (h ^ static_cast<unsigned char>(Lower(text[i]))) * 16777619u;
+    return h & (RecentNames - 1);
+}
+
+// True when `name` was seen lately in `scope` (after `since` for keys); else remembers it.
+bool SeenLately(const std::string& text, std::vector<RecentName>* recent, Span name, uint32_t scope, uint32_t entry,
+                uint32_t since) {
+    RecentName& slot = (*recent)[HashName(text, name, scope)];
+    if (slot.Entry > since && CompareNames(text, slot.Name, name) == 0) return true;
+    slot = {entry + 1, name};
+    return false;
 }
 
 // The keys of section line `index`: [first, last) in KeyLines. Keys are grouped by section
 // in file order, so a section's bounds are found by offset even where a group is sorted.
 std::pair<size_t, size_t> KeyRange(const ProfileFile& p, size_t index) {
-    const auto before = [](uint32_t key, uint32_t at) { return key < at; };
+    const auto before = [](uint32_t key, uint32_t at) { return OffsetOf(key) < at; };
     const auto first = std::lower_bound(p.KeyLines.begin(), p.KeyLines.end(), p.SectionLines[index], before);
     const auto last = index + 1 < p.SectionLines.size()
                           ? std::lower_bound(first, p.KeyLines.end(), p.SectionLines[index + 1], before)
@@ -225,40 +262,37 @@ std::pair<size_t, size_t> KeyRange(const ProfileFile& p, size_t index) {
     return {static_cast<size_t>(first - p.KeyLines.begin()), static_cast<size_t>(last - p.KeyLines.begin())};
 }
 
+Span SectionNameOfIndex(const ProfileFile& p, uint32_t index) { return SectionName(p.Text, p.SectionLines[index]); }
+
 // Sorts by name with ties in file order, so that the first match of a search is the first
 // copy in the file; the offset decides ties, so the order does not rest on a stable sort.
-void SortByName(const std::string& text, std::vector<uint32_t>::iterator first, std::vector<uint32_t>::iterator last,
-                Span (*name)(const std::string&, uint32_t), uint32_t (*offset)(const ProfileFile&, uint32_t),
-                const ProfileFile& p) {
+template <class NameOf>
+void SortByName(const std::string& text, uint32_t* first, uint32_t* last, const NameOf& nameOf) {
     std::sort(first, last, [&](uint32_t a, uint32_t b) {
-        const int c = CompareNames(text, name(text, a), name(text, b));
-        return c != 0 ? c < 0 : offset(p, a) < offset(p, b);
+        const int c = CompareNames(text, nameOf(a), nameOf(b));
+        return c != 0 ? c < 0 : a < b;
     });
 }
 
-uint32_t KeyOffset(const ProfileFile&, uint32_t key) { return key; }
-Span SectionNameOfIndex(const ProfileFile& p, uint32_t index) { return SectionName(p.Text, p.SectionLines[index]); }
+// Sorts the first copies among `candidates` (section line indices) and keeps one per name.
+void SortSections(ProfileFile* p, std::vector<uint32_t> candidates) {
+    const auto nameOf = [&](uint32_t s) { return SectionNameOfIndex(*p, s); };
+    SortByName(p->Text, candidates.data(), candidates.data() + candidates.size(), nameOf);
+    const auto same = [&](uint32_t a, uint32_t b) { return CompareNames(p->Text, nameOf(a), nameOf(b)) == 0; };
+    candidates.erase(std::unique(candidates.begin(), candidates.end(), same), candidates.end());
+    candidates.shrink_to_fit();
+    p->Sections = std::move(candidates);
+}
 
-// The first copy of each section name, sorted by name, and its keys sorted by name.
-void SortIndex(ProfileFile* p) {
-    const std::string& text = p->Text;
-    std::vector<uint32_t> order(p->SectionLines.size());
-    std::iota(order.begin(), order.end(), uint32_t{0});
-    const auto less = [&](uint32_t a, uint32_t b) {
-        const int c = CompareNames(text, SectionNameOfIndex(*p, a), SectionNameOfIndex(*p, b));
-        return c != 0 ? c < 0 : a < b;
-    };
-    std::sort(order.begin(), order.end(), less);
-    const auto same = [&](uint32_t a, uint32_t b) {
-        return CompareNames(text, SectionNameOfIndex(*p, a), SectionNameOfIndex(*p, b)) == 0;
-    };
-    order.erase(std::unique(order.begin(), order.end(), same), order.end());
-    order.shrink_to_fit();
-    p->Sections = std::move(order);
+// In the first copy of each section: later copies to the back, the rest sorted by name.
+void SortKeys(ProfileFile* p) {
+    const auto nameOf = [&](uint32_t k) { return KeyName(p->Text, k); };
     for (const uint32_t s : p->Sections) {
         const auto range = KeyRange(*p, s);
-        SortByName(text, p->KeyLines.begin() + static_cast<std::ptrdiff_t>(range.first),
-                   p->KeyLines.begin() + static_cast<std::ptrdiff_t>(range.second), KeyName, KeyOffset, *p);
+        uint32_t* first = p->KeyLines.data() + range.first;
+        uint32_t* last = p->KeyLines.data() + range.second;
+        uint32_t* later = std::partition(first, last, [](uint32_t k) { return !(k & LaterCopy); });
+        SortByName(p->Text, first, later, nameOf);
     }
 }
 
@@ -272,13 +306,25 @@ void IndexText(ProfileFile* p) {
     p->Edits = ProfileEdits{};
     if (p->Text.size() > MaxIndexedBytes) throw std::bad_alloc();
     size_t sections = 0, keys = 0;
-    ScanLines(p->Text, [&](LineKind kind, uint32_t) { ++(kind == LineKind::Section ? sections : keys); });
+    ScanLines(p->Text, [&](LineKind kind, uint32_t, Span) { ++(kind == LineKind::Section ? sections : keys); });
     p->SectionLines.reserve(sections);
     p->KeyLines.reserve(keys);
-    ScanLines(p->Text, [&](LineKind kind, uint32_t at) {
-        (kind == LineKind::Section ? p->SectionLines : p->KeyLines).push_back(at);
+    std::vector<uint32_t> candidates;  // section lines that may be first copies
+    candidates.reserve(sections);
+    std::vector<RecentName> recentSections(RecentNames), recentKeys(RecentNames);
+    ScanLines(p->Text, [&](LineKind kind, uint32_t at, Span name) {
+        if (kind == LineKind::Section) {
+            const uint32_t s = static_cast<uint32_t>(p->SectionLines.size());
+            if (!SeenLately(p->Text, &recentSections, name, 0, s, 0)) candidates.push_back(s);
+            p->SectionLines.push_back(at);
+            return;
+        }
+        const uint32_t s = static_cast<uint32_t>(p->SectionLines.size() - 1);
+        const bool later = SeenLately(p->Text, &recentKeys, name, s, at, p->SectionLines.back() + 1);
+        p->KeyLines.push_back(later ? at | LaterCopy : at);
     });
-    SortIndex(p);
+    SortSections(p, std::move(candidates));
+    SortKeys(p);
 }
 
 // --- Lookups in the indexed text.
@@ -291,18 +337,18 @@ size_t FindTextSection(const ProfileFile& p, const std::string& lower) {
     return it != p.Sections.end() && CompareName(p.Text, SectionNameOfIndex(p, *it), lower) == 0 ? *it : None;
 }
 
-// The keys named `lower` in section line `index`: [first, last) in KeyLines, first copy first.
-std::pair<size_t, size_t> FindTextKeys(const ProfileFile& p, size_t index, const std::string& lower) {
+// The first copy of the key named `lower` in section line `index` (a first copy itself):
+// its index in KeyLines, or None.
+size_t FindTextKey(const ProfileFile& p, size_t index, const std::string& lower) {
     const auto range = KeyRange(p, index);
     const auto begin = p.KeyLines.begin() + static_cast<std::ptrdiff_t>(range.first);
-    const auto end = p.KeyLines.begin() + static_cast<std::ptrdiff_t>(range.second);
-    const auto first = std::lower_bound(begin, end, lower, [&](uint32_t k, const std::string& n) {
+    const auto end = std::partition_point(begin, p.KeyLines.begin() + static_cast<std::ptrdiff_t>(range.second),
+                                          [](uint32_t k) { return !(k & LaterCopy); });
+    const auto it = std::lower_bound(begin, end, lower, [&](uint32_t k, const std::string& n) {
         return CompareName(p.Text, KeyName(p.Text, k), n) < 0;
     });
-    const auto last = std::upper_bound(first, end, lower, [&](const std::string& n, uint32_t k) {
-        return CompareName(p.Text, KeyName(p.Text, k), n) > 0;
-    });
-    return {static_cast<size_t>(first - p.KeyLines.begin()), static_cast<size_t>(last - p.KeyLines.begin())};
+    return it != end && CompareName(p.Text, KeyName(p.Text, *it), lower) == 0 ? static_cast<size_t>(it - p.KeyLines.begin())
+                                                                              : None;
 }
 
 // --- Lookups through the pending edits.
@@ -337,9 +383,9 @@ Found FindValue(const ProfileFile& p, const char* section, const char* key) {
         return {line.Line.data() + line.ValueStart, line.ValueLength};
     }
     if (scope >= ProfileEdits::NewScope) return {};
-    const auto keys = FindTextKeys(p, static_cast<size_t>(scope), name);
-    if (keys.first == keys.second) return {};
-    const Span value = KeyValue(p.Text, p.KeyLines[keys.first]);
+    const size_t k = FindTextKey(p, static_cast<size_t>(scope), name);
+    if (k == None) return {};
+    const Span value = KeyValue(p.Text, p.KeyLines[k]);
     return {p.Text.data() + value.Start, value.End - value.Start};
 }
 
@@ -383,7 +429,7 @@ uint32_t InsertionPoint(const ProfileFile& p, size_t index) {
     uint32_t last = 0;
     bool found = false;
     for (size_t k = range.first; k < range.second; ++k) {
-        const uint32_t key = p.KeyLines[k];
+        const uint32_t key = OffsetOf(p.KeyLines[k]);
         if (key < last && found) continue;
         const Span name = KeyName(p.Text, key);
         if (e.RemovedKeys.count({static_cast<uint32_t>(index), LowerCase(p.Text.substr(name.Start, name.End - name.Start))}))
@@ -416,9 +462,9 @@ void RecordSet(ProfileFile* p, uint64_t scope, const std::string& section, const
         return;
     }
     const size_t index = static_cast<size_t>(scope);
-    const auto keys = edited == e.KeyOf.end() ? FindTextKeys(*p, index, id.second) : std::pair<size_t, size_t>{0, 0};
-    if (keys.first != keys.second) {
-        e.KeyOf[id] = e.Replaced[p->KeyLines[keys.first]] = PutLine(&e, None, key, value);
+    const size_t k = edited == e.KeyOf.end() ? FindTextKey(*p, index, id.second) : None;
+    if (k != None) {
+        e.KeyOf[id] = e.Replaced[p->KeyLines[k]] = PutLine(&e, None, key, value);
         return;
     }
     const uint32_t at = InsertionPoint(*p, index);
@@ -484,9 +530,12 @@ void AddRemovals(const ProfileFile& p, std::vector<Change>* changes) {
             }
     for (const auto& [section, name] : p.Edits.RemovedKeys) {
         if (SectionRemoved(p, section)) continue;
-        const auto keys = FindTextKeys(p, section, name);
-        for (size_t k = keys.first; k < keys.second; ++k)
-            changes->push_back({KeyLineStart(p.Text, p.KeyLines[k]), LineEnd(p.Text, p.KeyLines[k]), None});
+        const auto range = KeyRange(p, section);  // every copy: a linear look at the section's keys
+        for (size_t k = range.first; k < range.second; ++k) {
+            const uint32_t key = OffsetOf(p.KeyLines[k]);
+            if (CompareName(p.Text, KeyName(p.Text, key), name) == 0)
+                changes->push_back({KeyLineStart(p.Text, key), LineEnd(p.Text, key), None});
+        }
     }
 }
 

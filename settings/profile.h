@@ -73,7 +73,8 @@ struct ProfileFile {
     std::vector<uint32_t> SectionLines;  // offset of the closing ']' of each section line, in file order
     std::vector<uint32_t> KeyLines;      // offset of each key name in a section, grouped by section in file
                                          // order; in the first copy of each section sorted by name, ties
-                                         // in file order
+                                         // in file order, behind them the later copies known as such
+                                         // while indexing (marked by the top bit)
     std::vector<uint32_t> Sections;      // the first copy of each section name (into SectionLines), by name
     ProfileEdits Edits;                  // not yet applied to Text
 };

@@ -618,7 +618,8 @@ TEST(ProfileBadInput, DenseJunkIndexesConsistently) {
     }
     // A key entry is the first non-blank byte of a line behind a section line, with an '='.
     size_t keys = 0;
-    for (const uint32_t name : profile.KeyLines) {
+    for (const uint32_t entry : profile.KeyLines) {
+        const uint32_t name = entry & ~(uint32_t{1} << 31);  // the top bit marks a later copy
         ASSERT_GT(name, profile.SectionLines.front());
         size_t at = name;
         while (!lineStart(at)) ASSERT_TRUE(isBlank(junk[--at]));

@@ -658,6 +658,35 @@ TEST(ProfileBadInput, OneMegabyteLines) {
     EXPECT_EQ(Get(profile, big.c_str(), "k", big.size() + 1), big);
 }
 
+// Many copies of one section and of one key, each copy behind thousands of other names, so
+// that most copies reach the sort of names: there the first copy must still come first
+// (more than 16 equal names, where a sort no longer works by insertion).
+TEST(ProfileBadInput, TheFirstOfManyCopiesWins) {
+    constexpr int Copies = 24, Others = 10000;
+    std::string sections, keys = "[Wide]\r\n";
+    for (int i = 0; i < Copies; ++i) {
+        sections += (i % 2 ? "[dup]\r\nk=" : "[Dup]\r\nk=") + std::to_string(i) + "\r\n";
+        keys += (i % 2 ? "K=" : "k=") + std::to_string(i) + "\r\n";
+        for (int j = 0; j < Others; ++j) {
+            sections += "[O" + std::to_string(i) + "_" + std::to_string(j) + "]\r\n";
+            keys += "o" + std::to_string(i) + "_" + std::to_string(j) + "=1\r\n";
+        }
+    }
+    ProfileFile profile = FromText(sections);
+    EXPECT_EQ(Get(profile, "DUP", "k"), "0");
+    profile = FromText(keys);
+    EXPECT_EQ(Get(profile, "wide", "K"), "0");
+    ProfileSetString(&profile, "Wide", "k", "new");
+    ProfileApplyEdits(&profile);
+    EXPECT_EQ(Get(profile, "wide", "k"), "new");
+    EXPECT_EQ(profile.Text.find("\nk=0\r\n"), std::string::npos);  // the first copy was replaced...
+    EXPECT_NE(profile.Text.find("\nK=1\r\n"), std::string::npos);  // ...and no later one
+    ProfileSetString(&profile, "Wide", "k", nullptr);
+    ProfileApplyEdits(&profile);
+    EXPECT_EQ(Get(profile, "wide", "k"), Fallback);
+    EXPECT_EQ(profile.Text.find("\nK="), std::string::npos);  // every copy went
+}
+
 // Many entries: each lookup is a search of the index, so thousands of them finish at once.
 TEST(ProfileBadInput, ManySectionsAndKeys) {
     std::string text;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <iterator>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,6 +20,48 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVRIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVRIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifndef TAVRIN_ADDRESS_SANITIZER  // the sanitizer counts (and checks) the heap itself
+// Every allocation of this test program is counted, so that a test can bound the peak of
+// live heap bytes that one call takes.
+namespace {
+size_t LiveBytes = 0, PeakBytes = 0;
+constexpr size_t BlockHeader = alignof(std::max_align_t);  // room for the size, alignment kept
+}  // namespace
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // malloc's block, freed by operator delete
+#endif
+
+void* operator new(size_t size) {
+    char* block = static_cast<char*>(std::malloc(size + BlockHeader));
+    if (!block) throw std::bad_alloc();
+    std::memcpy(block, &size, sizeof size);
+    LiveBytes += size;
+    PeakBytes = std::max(PeakBytes, LiveBytes);
+    return block + BlockHeader;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    char* block = static_cast<char*>(p) - BlockHeader;
+    size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    LiveBytes -= size;
+    std::free(block);
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+#endif
 
 namespace {
 
@@ -493,14 +537,6 @@ TEST_F(ProfileFileTest, ASaveIntoAMissingFolderOrOntoAFolderFails) {
     EXPECT_TRUE(std::filesystem::is_directory(Folder));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVRIN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVRIN_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 #ifndef TAVRIN_ADDRESS_SANITIZER  // the sanitizer's own mappings do not fit under a memory limit
 // A file whose index does not fit in memory counts as unreadable: a child with a tight
 // memory limit neither crashes on it nor writes over it.
@@ -531,6 +567,39 @@ TEST_F(ProfileFileTest, AFileTooLargeToIndexIsLeftAlone) {
     ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded or written; 2: no memory limit could be set; 3: threw";
     EXPECT_TRUE(ReadFile(File) == text);
+}
+#endif
+
+#ifndef TAVRIN_ADDRESS_SANITIZER
+// Whatever its shape, a file loads in at most four times its size plus 8 MB of heap.
+TEST_F(ProfileFileTest, ALoadTakesAtMostFourTimesTheFileSizeOfHeap) {
+    constexpr size_t Size = size_t{16} << 20, Slack = size_t{8} << 20, PerByte = 4;
+    auto repeated = [&](std::string text, const std::string& line) {
+        while (text.size() < Size) text += line;
+        return text;
+    };
+    std::string distinct;
+    for (int i = 0; distinct.size() < Size; ++i) distinct += "[" + std::to_string(i) + "]\nk=1\n";
+    std::mt19937 random(3);
+    std::string junk(Size, '\0');
+    for (char& c : junk) c = static_cast<char>(random());
+    const std::pair<const char*, std::string> shapes[] = {
+        {"one section name", repeated("", "[a]\n")},       {"the shortest sections", repeated("", "[]\n")},
+        {"one key name", repeated("[s]\n", "k=1\n")},     {"the shortest keys", repeated("[s]\n", "=\n")},
+        {"distinct sections", distinct},                     {"one long line", "[s]\nk=" + std::string(Size, 'v')},
+        {"NUL bytes", std::string(Size, '\0')},            {"binary junk", junk},
+    };
+    for (const auto& [name, text] : shapes) {
+        SCOPED_TRACE(name);
+        WriteFile(File, text);
+        const size_t before = LiveBytes;
+        PeakBytes = LiveBytes;
+        {
+            ProfileFile profile;
+            ASSERT_TRUE(ProfileLoad(File.c_str(), &profile));
+        }
+        EXPECT_LE(PeakBytes - before, PerByte * text.size() + Slack);
+    }
 }
 #endif
 

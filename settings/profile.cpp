@@ -25,8 +25,11 @@
 //     stay behind the new key. A new section goes at the end of the file.
 //   - A line is never appended to a last line that lacks its line end: a CRLF comes first.
 //   - The edits of one batch are recorded (ProfileEdits) and applied as if made one after
-//     the other; a key name that would not read back as that key (one with '=', or
-//     starting with ';' or '[') is applied on its own, with the batch before it.
+//     the other, each on the text the ones before it left; a key name that would not read
+//     back as that key (one with '=', or starting with ';' or '[') is applied on its own,
+//     with the batch before it. One case parts: where removed lines stood between a lone
+//     CR and a lone LF, the one-by-one edits would read the two as one line end; a new key
+//     behind that CR goes between the two, so that the LF keeps its own (blank) line.
 //
 // The index holds offsets into the text (32 bits: the file limit is far below 4 GB), and
 // names are compared in place, lower-cased byte by byte.
@@ -36,7 +39,6 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <numeric>
 
 namespace {
 

@@ -1,13 +1,15 @@
 // The settings file's INI (profile) component: reads, edits and atomic writes of one file.
 //
-// The file is held in memory as its bytes plus a compact index of its section and key lines,
-// built in two linear passes: 4 bytes per section line (twice while it is built) and 4 per
-// key line, names being read in place from the text, so a load costs at most about four
-// times the file's size. Lookups are binary searches. Edits are collected and applied to the
-// text together, in one pass and one new index, when the profile is saved (or
-// ProfileApplyEdits is called); reads see them at once. Edits change only the lines they
-// touch; every other byte (comments, unknown sections and keys, their order, their line
-// ends) is written back as it was. Conventions, as Windows' own profile functions and the
+// The file is held in memory as its bytes plus a compact index of its section and key lines:
+// 4 bytes per section line (8 while it is built) and 4 per key line, offsets into the text
+// whose names are compared there in place, so that a load takes at most four times the
+// file's size. Two passes over the lines build it (one counts, so that each array is
+// allocated once at its size); later copies of a name seen lately are known at once, and
+// the first copies are sorted, so lookups are binary searches. Edits are recorded, and
+// applied to the text together, in one pass and one new index, when the profile is saved
+// (on a copy) or ProfileApplyEdits is called; reads see them at once. Edits change only the
+// lines they touch; every other byte (comments, unknown sections and keys, their order,
+// their line ends) is written back as it was. Conventions, as Windows' own profile functions and the
 // users' files expect:
 //   - section and key names match without regard to (ASCII) case;
 //   - blanks around names and values are dropped;
@@ -86,8 +88,8 @@ struct ProfileFile {
 bool ProfileLoad(const char* path, ProfileFile* profile);
 
 // Indexes Text anew and drops any pending edits; ProfileLoad calls it. Should memory run
-// out on a huge text, or the text pass 4 GB, the profile is left empty and without a path,
-// so that it is never saved.
+// out on a huge text (or the text pass 2 GB, beyond 31-bit offsets), the profile is left
+// empty and without a path, so that it is never saved.
 void ProfileIndex(ProfileFile* profile);
 
 // Copies the value of key in section (or `fallback` when either is missing, or null) into

@@ -87,6 +87,7 @@ std::string Shape(int shape) {
     case 4: return std::string(16 * MiB, '\0');                       // NUL bytes
     case 5: return Repeated("[]\n", 16 * MiB);                        // the shortest section lines
     case 6: return "[s]\n" + Repeated("=\n", 16 * MiB);               // the shortest key lines
+    case 7: return "[s]\r" + Repeated("k=1\r", 16 * MiB);             // lone CR line ends, no LF at all
     default: {                                                        // binary junk
         std::mt19937 random(7);
         std::string junk(16 * MiB, '\0');
@@ -97,7 +98,7 @@ std::string Shape(int shape) {
 }
 
 const char* const ShapeNames[] = {"sections_one_name", "keys_one_section", "sections_distinct", "long_line",
-                                  "nul_bytes", "shortest_sections", "shortest_keys", "binary_junk"};
+                                  "nul_bytes", "shortest_sections", "shortest_keys", "cr_line_ends", "binary_junk"};
 
 // A load of each shape, with the peak of heap bytes it takes per byte of the file.
 void BM_LoadShape(benchmark::State& state) {
@@ -128,7 +129,7 @@ void BM_LoadShape(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(size) / MiB;
     RemoveFolder(folder);
 }
-BENCHMARK(BM_LoadShape)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShape)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 // The settings path and 50 events in the list, named after `round`.
 void PrepareEvents(const std::string& path, int round) {

@@ -120,12 +120,23 @@ bool IsLineStart(const std::string& text, size_t at) {
 
 // Where the line through `from` ends: its content ends at the first CR or LF, and a CR LF
 // pair is one line end. Sets *contentEnd and returns the offset just past the line end.
+// Each look covers a window twice as long as the last, so that the cost is the line's own
+// length even in a file that holds only one of the two line-end bytes.
 size_t LineEndFrom(const std::string& text, size_t from, size_t* contentEnd) {
+    constexpr size_t FirstWindow = 64;
     const char* base = text.data();
-    const void* lf = std::memchr(base + from, '\n', text.size() - from);
-    size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : text.size();
-    const void* cr = std::memchr(base + from, '\r', end - from);
-    if (cr) end = static_cast<size_t>(static_cast<const char*>(cr) - base);
+    size_t end = from;
+    for (size_t window = FirstWindow;; window *= 2) {
+        const size_t limit = std::min(text.size(), end + window);
+        const void* lf = std::memchr(base + end, '\n', limit - end);
+        const size_t stop = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : limit;
+        const void* cr = std::memchr(base + end, '\r', stop - end);
+        if (cr || lf || limit == text.size()) {
+            end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - base) : stop;
+            break;
+        }
+        end = limit;
+    }
     *contentEnd = end;
     if (end == text.size()) return end;
     return text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;

@@ -588,6 +588,7 @@ TEST_F(ProfileFileTest, ALoadTakesAtMostFourTimesTheFileSizeOfHeap) {
         {"one key name", repeated("[s]\n", "k=1\n")},     {"the shortest keys", repeated("[s]\n", "=\n")},
         {"distinct sections", distinct},                     {"one long line", "[s]\nk=" + std::string(Size, 'v')},
         {"NUL bytes", std::string(Size, '\0')},            {"binary junk", junk},
+        {"lone CR line ends", repeated("[s]\r", "k=1\r")},
     };
     for (const auto& [name, text] : shapes) {
         SCOPED_TRACE(name);

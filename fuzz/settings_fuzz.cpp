@@ -54,9 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ProfileSetString(&profile, "Choice", "Pos", "1, 2");
     ProfileSetString(&profile, "Event0", "Name", "fuzz");
     ProfileSetString(&profile, "Event1", nullptr, nullptr);
+    ProfileSetString(&profile, "Choice", "Event", nullptr);
+    ProfileSetString(&profile, "Event2", "TZ", " (GMT) ");
     char buffer[64];
     ProfileGetString(profile, "Event0", "Name", "", buffer, sizeof buffer);
     if (std::string(buffer) != "fuzz") std::abort();  // an edit must read back
+    ProfileApplyEdits(&profile);  // and still once the edits are applied to the text
+    ProfileGetString(profile, "Event0", "Name", "", buffer, sizeof buffer);
+    if (std::string(buffer) != "fuzz") std::abort();
+    ProfileGetString(profile, "Event2", "TZ", "", buffer, sizeof buffer);
+    if (std::string(buffer) != " (GMT) ") std::abort();
+    if (ProfileGetInt(profile, "Choice", "Event", -7) != -7) std::abort();
     ReleaseEventBlock(EventList);
     EventList = nullptr;
     return 0;

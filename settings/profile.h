@@ -1,54 +1,95 @@
 // The settings file's INI (profile) component: reads, edits and atomic writes of one file.
 //
-// The file is held in memory as its bytes plus an index of its sections and keys, built in
-// one pass, so a load is linear in the file's size and each lookup is cheap. Edits change
-// only the lines they touch; every other line (comments, unknown sections and keys, their
-// order, their line ends) is written back byte for byte. Conventions, as Windows' own
-// profile functions and the users' files expect:
+// The file is held in memory as its bytes plus a compact index of its section and key lines:
+// 4 bytes per section line (8 while it is built) and 4 per key line, offsets into the text
+// whose names are compared there in place, so that a load takes at most four times the
+// file's size. Two passes over the lines build it (one counts, so that each array is
+// allocated once at its size); later copies of a name seen lately are known at once, and
+// the first copies are sorted, so lookups are binary searches. Edits are recorded, and
+// applied to the text together, in one pass and one new index, when the profile is saved
+// (on a copy) or ProfileApplyEdits is called; reads see them at once. Edits change only the
+// lines they touch; every other byte (comments, unknown sections and keys, their order,
+// their line ends) is written back as it was. Conventions, as Windows' own profile functions and the
+// users' files expect:
 //   - section and key names match without regard to (ASCII) case;
 //   - blanks around names and values are dropped;
 //   - a value wrapped in matching double or single quotes loses them;
 //   - a line whose first non-blank character is ';' is a comment; nothing after a value is;
-//   - CRLF and LF line ends both read; a UTF-8 byte-order mark at the start is skipped;
+//   - CR, LF and CRLF all end a line; a UTF-8 byte-order mark at the start is skipped;
+//   - a file that starts with a UTF-16 byte-order mark is not read, and never written;
 //   - the first of duplicate sections, and of duplicate keys in a section, wins;
-//   - written lines are "key=value" ended by CRLF.
+//   - written lines are "key=value" ended by CRLF; a value that reading would change is
+//     written in double quotes.
 // A ProfileFile whose Path is empty stands for no file at all: reads give their defaults
 // and saves fail.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-struct ProfileKey {
-    std::string Name;     // lower-cased key name
-    size_t LineStart;     // offset of the key's line in Text
-    size_t LineEnd;       // offset just past the line's end (its CR/LF included)
-    size_t ValueStart, ValueLength;  // the value as read: up to a NUL, trimmed, unquoted
+// A key line an edit writes, and its value as a read gives it.
+struct ProfileNewLine {
+    std::string Line;  // "Key=value" and CRLF
+    size_t ValueStart, ValueLength;
+    bool Removed;      // removed again by a later edit
 };
 
-struct ProfileSection {
-    std::string Name;  // lower-cased section name
-    size_t HeaderStart, HeaderEnd;  // the "[name]" line
-    size_t BodyEnd;                 // where the next section line starts, or the end of Text
-    std::vector<ProfileKey> Keys;   // in file order
-    std::vector<size_t> KeyOrder;   // indices into Keys sorted by name, ties in file order
+// A section an edit appends at the end of the file.
+struct ProfileNewSection {
+    std::string Header;               // "[Name]" and CRLF
+    std::vector<size_t> Lines;        // into ProfileEdits::Lines, in file order
+    bool Removed;
+};
+
+// A new key line of a section of the text, and where it goes.
+struct ProfileInsert {
+    uint32_t At;       // offset in the text it goes to
+    uint32_t Section;  // its section line (into SectionLines)
+    size_t Line;       // into ProfileEdits::Lines
+};
+
+// The edits made since the text was last indexed, as they will be applied to it. A scope is
+// a section that reads see: a section line of the text (its index in SectionLines), or a new
+// section (NewScope plus its index in Sections).
+struct ProfileEdits {
+    static constexpr uint64_t NewScope = uint64_t{1} << 32;
+    std::vector<ProfileNewLine> Lines;
+    std::vector<ProfileNewSection> Sections;
+    std::map<std::string, size_t> NewSectionOf;          // lower-cased name: its live new section
+    std::set<std::string> RemovedSections;               // lower-cased: every copy in the text goes
+    std::map<std::pair<uint64_t, std::string>, size_t> KeyOf;  // (scope, lower-cased key): its line, or npos
+    std::set<std::pair<uint32_t, std::string>> RemovedKeys;    // (text section, key): its copies in the text go
+    std::map<uint32_t, size_t> Replaced;                 // key entry (as in KeyLines): the line replacing it
+    std::vector<ProfileInsert> Inserted;                 // new keys of the text's sections, in order made
+    std::map<uint32_t, std::vector<size_t>> InsertedIn;  // text section: its entries in Inserted
+    bool EndJoined = false;  // a line was added at the end: a last line without line end gets CRLF
 };
 
 struct ProfileFile {
     std::string Path;
-    std::string Text;                       // the file's bytes
-    std::vector<ProfileSection> Sections;   // in file order; rebuilt after every edit
-    std::vector<size_t> SectionOrder;       // indices into Sections sorted by name, ties in file order
+    std::string Text;                    // the file's bytes, as last indexed
+    std::vector<uint32_t> SectionLines;  // offset of the closing ']' of each section line, in file order
+    std::vector<uint32_t> KeyLines;      // offset of each key name in a section, grouped by section in file
+                                         // order; in the first copy of each section sorted by name, ties
+                                         // in file order, behind them the later copies known as such
+                                         // while indexing (marked by the top bit)
+    std::vector<uint32_t> Sections;      // the first copy of each section name (into SectionLines), by name
+    ProfileEdits Edits;                  // not yet applied to Text
 };
 
 // Reads the file at path (an empty path gives an empty profile). A missing file is no
 // error: the profile is empty and the result true. A file that exists but cannot be read
-// gives an empty profile and false.
+// gives an empty profile and false; so does a UTF-16 file or one too large to index, and
+// then the profile has no path either, so that it is never saved.
 bool ProfileLoad(const char* path, ProfileFile* profile);
 
-// Parses Text anew into Sections; ProfileLoad and every edit call it. Should memory run out
-// on a huge text, the profile is left empty and without a path, so that it is never saved.
+// Indexes Text anew and drops any pending edits; ProfileLoad calls it. Should memory run
+// out on a huge text (or the text pass 2 GB, beyond 31-bit offsets), the profile is left
+// empty and without a path, so that it is never saved.
 void ProfileIndex(ProfileFile* profile);
 
 // Copies the value of key in section (or `fallback` when either is missing, or null) into
@@ -62,13 +103,20 @@ int32_t ProfileGetInt(const ProfileFile& profile, const char* section, const cha
 
 // Sets key in section to value, creating the key and the section when missing. With key
 // null the whole section is removed instead (every copy of it; none is no error); with only
-// value null the key is removed from the section that reads see. Names are taken trimmed,
-// and names and value end at a line end, so that one write is always one line. Only the
-// profile in memory changes; ProfileSave writes it.
+// value null the key is removed (every copy of it) from the section that reads see. Names
+// are taken trimmed, and names and value end at a line end, so that one write is always
+// one line. Only the profile in memory changes, and reads see the change at once;
+// ProfileSave writes it.
 void ProfileSetString(ProfileFile* profile, const char* section, const char* key, const char* value);
 
-// Writes the profile to its Path with one atomic replacement. False on any failure, and
-// then the file on disk is as it was.
+// Applies the pending edits to Text and indexes it anew (a save does the same on a copy).
+void ProfileApplyEdits(ProfileFile* profile);
+
+// The bytes a save would write: Text with the pending edits applied.
+std::string ProfileText(const ProfileFile& profile);
+
+// Writes the profile, its edits applied, to its Path with one atomic replacement. False on
+// any failure, and then the file on disk is as it was.
 bool ProfileSave(const ProfileFile& profile);
 
 // One write in the manner of WritePrivateProfileStringA: load, set (or remove), save. The

@@ -2,9 +2,12 @@
 #include "ini_cases.h"
 #include "profile.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <iterator>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -17,6 +20,48 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVRIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVRIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifndef TAVRIN_ADDRESS_SANITIZER  // the sanitizer counts (and checks) the heap itself
+// Every allocation of this test program is counted, so that a test can bound the peak of
+// live heap bytes that one call takes.
+namespace {
+size_t LiveBytes = 0, PeakBytes = 0;
+constexpr size_t BlockHeader = alignof(std::max_align_t);  // room for the size, alignment kept
+}  // namespace
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // malloc's block, freed by operator delete
+#endif
+
+void* operator new(size_t size) {
+    char* block = static_cast<char*>(std::malloc(size + BlockHeader));
+    if (!block) throw std::bad_alloc();
+    std::memcpy(block, &size, sizeof size);
+    LiveBytes += size;
+    PeakBytes = std::max(PeakBytes, LiveBytes);
+    return block + BlockHeader;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    char* block = static_cast<char*>(p) - BlockHeader;
+    size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    LiveBytes -= size;
+    std::free(block);
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+#endif
 
 namespace {
 
@@ -164,6 +209,11 @@ TEST(ProfileSetString, ChangesOnlyTheLinesItMust) {
         {"replacing matches any case and writes the caller's spelling", "[choice]\r\nfontface=Arial\r\n", "Choice",
          "FontFace", "Times", "[choice]\r\nFontFace=Times\r\n", "Times"},
         {"replacing a last line without line end", "[s]\r\nk=1", "s", "k", "2", "[s]\r\nk=2\r\n", "2"},
+        {"a lone CR ends a line: the key behind it stays", "[Event0]\rMonth=Feb\rDay=03\r\n", "Event0", "Month",
+         "Mar", "[Event0]\rMonth=Mar\r\nDay=03\r\n", "Mar"},
+        {"a new key behind a last key ended by a lone CR", "[a]\rx=1\r", "a", "k", "v", "[a]\rx=1\rk=v\r\n", "v"},
+        {"a new section behind a lone CR", "[a]\rx=1\r", "b", "k", "v", "[a]\rx=1\r[b]\r\nk=v\r\n", "v"},
+        {"a removed key takes its lone CR along", "[a]\rx=1\rk=2\ry=3", "a", "k", nullptr, "[a]\rx=1\ry=3", nullptr},
         {"of duplicate keys the first is replaced", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", "3", "[s]\r\nk=3\r\nK=2\r\n", "3"},
         {"a new key goes behind the last key, before blank lines and comments",
          "[a]\r\nx=1\r\ny=2\r\n\r\n; end of a\r\n[b]\r\nz=3\r\n", "a", "k", "v",
@@ -205,7 +255,7 @@ TEST(ProfileSetString, ChangesOnlyTheLinesItMust) {
         SCOPED_TRACE(c.name);
         ProfileFile profile = FromText(c.before);
         ProfileSetString(&profile, c.section, c.key, c.value);
-        EXPECT_EQ(profile.Text, c.after);
+        EXPECT_EQ(ProfileText(profile), c.after);
         EXPECT_EQ(Get(profile, c.section, c.key ? c.key : "x"), c.read ? c.read : Fallback);
     }
 }
@@ -225,14 +275,59 @@ TEST(ProfileSetString, BuildsAndPrunesManySectionsInOrder) {
             expected += std::string(key) + "=" + value + "\r\n";
         }
     }
-    ASSERT_EQ(profile.Text, expected);
+    ASSERT_EQ(ProfileText(profile), expected);
     for (int i = 0; i < 50; ++i)
         for (const char* key : Keys)
             ASSERT_EQ(Get(profile, ("event" + std::to_string(i)).c_str(), key), std::string(key) + std::to_string(i));
     for (int i = 3; i < 50; ++i) ProfileSetString(&profile, ("Event" + std::to_string(i)).c_str(), nullptr, nullptr);
-    EXPECT_EQ(profile.Text, expected.substr(0, expected.find("[Event3]")));
+    EXPECT_EQ(ProfileText(profile), expected.substr(0, expected.find("[Event3]")));
     EXPECT_EQ(Get(profile, "Event2", "TZ"), "TZ2");
     EXPECT_EQ(Get(profile, "Event3", "Name"), Fallback);
+}
+
+// Edits are applied together, as if made one after the other: random edits of random small
+// files give the same bytes and reads when applied at once as when applied one by one.
+TEST(ProfileSetString, EditsAppliedTogetherMatchEditsAppliedOneByOne) {
+    static const char* const Lines[] = {"[a]", "[B]", "[ c ]", "k=1", "K=2", "j=x", "; c",  "",
+                                        "x",   "=e",  "[a]b]", "[A]", "n = 3 ", "[d", "k=\"q\""};
+    static const char* const Ends[] = {"\r\n", "\n", "\r"};
+    static const char* const Sections[] = {"a", "A", "b", "c", "d"};
+    static const char* const Keys[] = {"k", "K", "j", "n", "m", "", "a=b", ";x", "[y]"};
+    static const char* const Values[] = {"1", " sp ", "\"q\"", ""};
+    auto reads = [&](const ProfileFile& p) {
+        std::string all;
+        for (const char* s : Sections)
+            for (const char* k : Keys) all += Get(p, s, k) + "|";
+        return all;
+    };
+    std::mt19937 random(5);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = random() % 8 == 0 ? "\xEF\xBB\xBF" : "";
+        for (int i = 0, n = static_cast<int>(random() % 12); i < n; ++i) {
+            const char* line = Lines[random() % std::size(Lines)];
+            text += line;
+            // No empty line ends in a lone LF: removing the lines between it and a lone CR would
+            // make the two one line end, a case where the two ways part (see profile.cpp).
+            const char* end = *line ? Ends[random() % std::size(Ends)] : Ends[random() % 2 == 0 ? 0 : 2];
+            if (i + 1 < n || random() % 3) text += end;
+        }
+        ProfileFile together = FromText(text), oneByOne = FromText(text);
+        SCOPED_TRACE(text);
+        for (int op = 0, ops = 1 + static_cast<int>(random() % 10); op < ops; ++op) {
+            const char* section = Sections[random() % std::size(Sections)];
+            const unsigned kind = random() % 6;
+            const char* key = kind == 0 ? nullptr : Keys[random() % std::size(Keys)];
+            const char* value = kind <= 1 ? nullptr : Values[random() % std::size(Values)];
+            ProfileSetString(&together, section, key, value);
+            ProfileSetString(&oneByOne, section, key, value);
+            ProfileApplyEdits(&oneByOne);
+            ASSERT_EQ(reads(together), reads(oneByOne));
+        }
+        ASSERT_EQ(ProfileText(together), oneByOne.Text);
+        ProfileApplyEdits(&together);
+        ASSERT_EQ(together.Text, oneByOne.Text);
+        ASSERT_EQ(reads(together), reads(oneByOne));
+    }
 }
 
 // A fresh folder for each test, with `File` not yet created in it.
@@ -312,7 +407,7 @@ TEST_F(ProfileFileTest, LoadTellsAMissingFileFromAnUnreadableOne) {
     profile.Text = "stale";
     EXPECT_FALSE(ProfileLoad(Folder.c_str(), &profile));  // a folder cannot be read
     EXPECT_TRUE(profile.Text.empty());
-    EXPECT_TRUE(profile.Sections.empty());
+    EXPECT_TRUE(profile.Sections.empty() && profile.SectionLines.empty() && profile.KeyLines.empty());
 
     const std::string fifo = Folder + "/pipe.ini";  // would wait for a writer if opened plainly
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -328,6 +423,28 @@ TEST_F(ProfileFileTest, LoadKeepsEveryByteAndIndexesIt) {
     EXPECT_EQ(profile.Text, bytes);
     EXPECT_EQ(Get(profile, "s", "k"), "a");
     EXPECT_EQ(Get(profile, "t", "j"), "2");
+}
+
+// A UTF-16 file has no 8-bit lines: it loads as unreadable, and no write ever touches it.
+TEST_F(ProfileFileTest, AUtf16FileIsUnreadableAndNeverWritten) {
+    const std::string files[] = {
+        std::string(IniBytes("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0")),
+        std::string(IniBytes("\xFE\xFF\0[\0s\0]\0\r\0\n\0k\0=\0v\0\r\0\n")),
+        std::string("\xFF\xFE"),
+    };
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(bytes.size());
+        WriteFile(File, bytes);
+        ProfileFile profile;
+        EXPECT_FALSE(ProfileLoad(File.c_str(), &profile));
+        EXPECT_EQ(Get(profile, "s", "k"), Fallback);
+        ProfileSetString(&profile, "s", "k", "w");
+        EXPECT_FALSE(ProfileSave(profile));
+        EXPECT_FALSE(ProfileWriteString("s", "k", "w", File.c_str()));
+        EXPECT_FALSE(ProfileWriteString("s", nullptr, nullptr, File.c_str()));
+        EXPECT_TRUE(ReadFile(File) == bytes);
+        EXPECT_TRUE(Others().empty());
+    }
 }
 
 TEST_F(ProfileFileTest, WriteStringCreatesSetsAndRemoves) {
@@ -420,20 +537,12 @@ TEST_F(ProfileFileTest, ASaveIntoAMissingFolderOrOntoAFolderFails) {
     EXPECT_TRUE(std::filesystem::is_directory(Folder));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVRIN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVRIN_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 #ifndef TAVRIN_ADDRESS_SANITIZER  // the sanitizer's own mappings do not fit under a memory limit
 // A file whose index does not fit in memory counts as unreadable: a child with a tight
 // memory limit neither crashes on it nor writes over it.
 TEST_F(ProfileFileTest, AFileTooLargeToIndexIsLeftAlone) {
     std::string text;
-    for (int i = 0; i < (1 << 21); ++i) text += "[a]\n";  // 8 MB of sections, whose index needs far more
+    for (int i = 0; i < (1 << 21); ++i) text += "[a]\n";  // 8 MB of sections, and an index of twice that
     WriteFile(File, text);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -441,12 +550,12 @@ TEST_F(ProfileFileTest, AFileTooLargeToIndexIsLeftAlone) {
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         struct rlimit limit;
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16u << 20);
         if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
         try {
             ProfileFile profile;
             const bool loaded = ProfileLoad(File.c_str(), &profile);
-            const bool kept = profile.Path.empty() && profile.Sections.empty();
+            const bool kept = profile.Path.empty() && profile.SectionLines.empty();
             const bool wrote = ProfileWriteString("s", "k", "v", File.c_str());
             _exit(!loaded && kept && !wrote ? 0 : 1);
         } catch (...) {
@@ -458,6 +567,40 @@ TEST_F(ProfileFileTest, AFileTooLargeToIndexIsLeftAlone) {
     ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded or written; 2: no memory limit could be set; 3: threw";
     EXPECT_TRUE(ReadFile(File) == text);
+}
+#endif
+
+#ifndef TAVRIN_ADDRESS_SANITIZER
+// Whatever its shape, a file loads in at most four times its size plus 8 MB of heap.
+TEST_F(ProfileFileTest, ALoadTakesAtMostFourTimesTheFileSizeOfHeap) {
+    constexpr size_t Size = size_t{16} << 20, Slack = size_t{8} << 20, PerByte = 4;
+    auto repeated = [&](std::string text, const std::string& line) {
+        while (text.size() < Size) text += line;
+        return text;
+    };
+    std::string distinct;
+    for (int i = 0; distinct.size() < Size; ++i) distinct += "[" + std::to_string(i) + "]\nk=1\n";
+    std::mt19937 random(3);
+    std::string junk(Size, '\0');
+    for (char& c : junk) c = static_cast<char>(random());
+    const std::pair<const char*, std::string> shapes[] = {
+        {"one section name", repeated("", "[a]\n")},       {"the shortest sections", repeated("", "[]\n")},
+        {"one key name", repeated("[s]\n", "k=1\n")},     {"the shortest keys", repeated("[s]\n", "=\n")},
+        {"distinct sections", distinct},                     {"one long line", "[s]\nk=" + std::string(Size, 'v')},
+        {"NUL bytes", std::string(Size, '\0')},            {"binary junk", junk},
+        {"lone CR line ends", repeated("[s]\r", "k=1\r")},
+    };
+    for (const auto& [name, text] : shapes) {
+        SCOPED_TRACE(name);
+        WriteFile(File, text);
+        const size_t before = LiveBytes;
+        PeakBytes = LiveBytes;
+        {
+            ProfileFile profile;
+            ASSERT_TRUE(ProfileLoad(File.c_str(), &profile));
+        }
+        EXPECT_LE(PeakBytes - before, PerByte * text.size() + Slack);
+    }
 }
 #endif
 
@@ -515,7 +658,7 @@ TEST(ProfileBadInput, TwentyMegabytesOfRandomBytes) {
     EXPECT_EQ(ProfileGetInt(profile, "Choice", "Event", 5), 5);
     ProfileSetString(&profile, "Tavrin test", "k", "v");
     const std::string joint = junk.back() == '\n' ? "" : "\r\n";
-    EXPECT_TRUE(profile.Text == junk + joint + "[Tavrin test]\r\nk=v\r\n");
+    EXPECT_TRUE(ProfileText(profile) == junk + joint + "[Tavrin test]\r\nk=v\r\n");
     EXPECT_EQ(Get(profile, "Tavrin test", "k"), "v");
 }
 
@@ -529,25 +672,46 @@ TEST(ProfileBadInput, DenseJunkIndexesConsistently) {
     for (size_t i = 0; i < junk.size(); i += 997) junk[i] = '\0';
     ProfileFile profile = FromText(junk);
     ASSERT_GT(profile.Sections.size(), 1000u);
-    auto lineStart = [&](size_t at) { return at == 0 || junk[at - 1] == '\n'; };
+    auto lineStart = [&](size_t at) {
+        return at == 0 || junk[at - 1] == '\n' || (junk[at - 1] == '\r' && (at == junk.size() || junk[at] != '\n'));
+    };
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    auto lineEnd = [&](size_t at) { return junk.find_first_of("\r\n", at); };
+    // A section entry is the last ']' of a line that starts with blanks and '['.
+    for (const uint32_t close : profile.SectionLines) {
+        ASSERT_EQ(junk[close], ']');
+        ASSERT_EQ(junk.find(']', close + 1) < lineEnd(close), false);
+        size_t at = close;
+        while (!lineStart(at)) --at;
+        while (isBlank(junk[at])) ++at;
+        ASSERT_EQ(junk[at], '[');
+    }
+    // A key entry is the first non-blank byte of a line behind a section line, with an '='.
     size_t keys = 0;
-    for (const ProfileSection& s : profile.Sections) {
-        ASSERT_TRUE(lineStart(s.HeaderStart));
-        ASSERT_LT(s.HeaderStart, s.HeaderEnd);
-        ASSERT_LE(s.HeaderEnd, s.BodyEnd);
-        ASSERT_TRUE(s.BodyEnd == junk.size() || lineStart(s.BodyEnd));
-        for (const ProfileKey& k : s.Keys) {
-            ASSERT_TRUE(lineStart(k.LineStart));
-            ASSERT_GE(k.LineStart, s.HeaderEnd);
-            ASSERT_LE(k.LineEnd, s.BodyEnd);
-            ASSERT_LE(k.ValueStart + k.ValueLength, k.LineEnd);
-            ASSERT_EQ(junk.find('\0', k.ValueStart), junk.find('\0', k.ValueStart + k.ValueLength));
-            ++keys;
+    for (const uint32_t entry : profile.KeyLines) {
+        const uint32_t name = entry & ~(uint32_t{1} << 31);  // the top bit marks a later copy
+        ASSERT_GT(name, profile.SectionLines.front());
+        size_t at = name;
+        while (!lineStart(at)) ASSERT_TRUE(isBlank(junk[--at]));
+        if (junk[name] == '[') {
+            ASSERT_GE(junk.find(']', name), lineEnd(name));  // else a section line
         }
+        ASSERT_NE(junk[name], ';');
+        ASSERT_LT(junk.find('=', name), lineEnd(name));
+        ++keys;
     }
     ASSERT_GT(keys, 1000u);
+    ASSERT_TRUE(std::is_sorted(profile.SectionLines.begin(), profile.SectionLines.end()));
     ProfileSetString(&profile, "a", nullptr, nullptr);
-    for (const ProfileSection& s : profile.Sections) ASSERT_NE(s.Name, "a");
+    ProfileSetString(&profile, " A ", "k", "v");
+    EXPECT_EQ(Get(profile, "a", "k"), "v");
+    ProfileApplyEdits(&profile);
+    EXPECT_EQ(Get(profile, "a", "k"), "v");
+    // Of every copy of "a", only the new one at the end is left.
+    const std::string text = ProfileText(profile);
+    EXPECT_EQ(text.substr(text.size() - 10), "[A]\r\nk=v\r\n");
+    ProfileSetString(&profile, "a", nullptr, nullptr);
+    EXPECT_EQ(Get(profile, "a", "k"), Fallback);
     ProfileSetString(&profile, "a", "k", "v");
     EXPECT_EQ(Get(profile, "a", "k"), "v");
 }
@@ -562,6 +726,35 @@ TEST(ProfileBadInput, OneMegabyteLines) {
     EXPECT_EQ(Get(profile, big.c_str(), "k"), Fallback);
     ProfileSetString(&profile, big.c_str(), "k", big.c_str());
     EXPECT_EQ(Get(profile, big.c_str(), "k", big.size() + 1), big);
+}
+
+// Many copies of one section and of one key, each copy behind thousands of other names, so
+// that most copies reach the sort of names: there the first copy must still come first
+// (more than 16 equal names, where a sort no longer works by insertion).
+TEST(ProfileBadInput, TheFirstOfManyCopiesWins) {
+    constexpr int Copies = 24, Others = 10000;
+    std::string sections, keys = "[Wide]\r\n";
+    for (int i = 0; i < Copies; ++i) {
+        sections += (i % 2 ? "[dup]\r\nk=" : "[Dup]\r\nk=") + std::to_string(i) + "\r\n";
+        keys += (i % 2 ? "K=" : "k=") + std::to_string(i) + "\r\n";
+        for (int j = 0; j < Others; ++j) {
+            sections += "[O" + std::to_string(i) + "_" + std::to_string(j) + "]\r\n";
+            keys += "o" + std::to_string(i) + "_" + std::to_string(j) + "=1\r\n";
+        }
+    }
+    ProfileFile profile = FromText(sections);
+    EXPECT_EQ(Get(profile, "DUP", "k"), "0");
+    profile = FromText(keys);
+    EXPECT_EQ(Get(profile, "wide", "K"), "0");
+    ProfileSetString(&profile, "Wide", "k", "new");
+    ProfileApplyEdits(&profile);
+    EXPECT_EQ(Get(profile, "wide", "k"), "new");
+    EXPECT_EQ(profile.Text.find("\nk=0\r\n"), std::string::npos);  // the first copy was replaced...
+    EXPECT_NE(profile.Text.find("\nK=1\r\n"), std::string::npos);  // ...and no later one
+    ProfileSetString(&profile, "Wide", "k", nullptr);
+    ProfileApplyEdits(&profile);
+    EXPECT_EQ(Get(profile, "wide", "k"), Fallback);
+    EXPECT_EQ(profile.Text.find("\nK="), std::string::npos);  // every copy went
 }
 
 // Many entries: each lookup is a search of the index, so thousands of them finish at once.

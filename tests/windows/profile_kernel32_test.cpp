@@ -171,13 +171,9 @@ const KnownDifference KnownDifferences[] = {
      "as above: for Wine that nameless stretch (here empty) comes before \"[]\" and hides it, as a first copy"},
     {"bare_name", "s", "k", Big, "v", nullptr,
      "Wine takes the bare line \"k\" for a first key k without a value; for us a line without '=' is no key"},
-    {"cr_only", "s", "k", Big, nullptr, "v",
-     "Wine ends a line at every CR; we end lines at LF only (CRLF and LF are what we and Windows' editors "
-     "write), and a CR is a blank at a name's or value's end"},
-    {"cr_only", "s", "j", Big, nullptr, "2", "as above"},
-    {"inner_cr", "s", "k", Big, "a\rb", "a", "as above: a stray CR inside a value ends the line for Wine"},
     {"utf16", "s", "k", Big, nullptr, "v",
-     "Wine reads a file with a UTF-16 byte-order mark as UTF-16; we read bytes in the ANSI code page, as we write"},
+     "Wine reads a file with a UTF-16 byte-order mark as UTF-16; we hold every name and value in the ANSI code "
+     "page, so we load such a file as unreadable and never write 8-bit lines into it"},
     {"bom_non_ascii", "s", "k", Big, "Caf\xC3\xA9", "Caf\xE9",
      "Wine converts a UTF-8 file with a BOM to the ANSI code page; we skip the BOM and pass the bytes on "
      "unconverted, as every name and value is"},
@@ -253,9 +249,12 @@ protected:
         for (const ExtraFile& f : ExtraFiles()) WriteFileBytes(f.Name, f.Bytes);
     }
 
+    // Only the UTF-16 file is unreadable to us.
+    static bool LoadsForUs(const std::string& file) { return file != "utf16"; }
+
     std::string Ours(const std::string& file, const Read& r) const {
         ProfileFile profile;
-        EXPECT_TRUE(ProfileLoad(PathOf(file).c_str(), &profile)) << file;
+        EXPECT_EQ(ProfileLoad(PathOf(file).c_str(), &profile), LoadsForUs(file)) << file;
         std::vector<char> buffer(r.Size + 1, '#');
         ProfileGetString(profile, r.Section.c_str(), r.Key.c_str(), r.FallbackText, buffer.data(), r.Size);
         EXPECT_EQ(buffer[r.Size], '#') << "our read wrote past its buffer";
@@ -382,10 +381,12 @@ struct Edit {
 };
 
 // A key's value once all edits are made; null: gone, so the read gives its fallback.
+// TheyWrote, where set, is the value in the file KERNEL32 wrote.
 struct Outcome {
     const char* Section;
     const char* Key;
     const char* Value;
+    const char* TheyWrote = nullptr;
 };
 
 const std::string LongWritten(1000, 'L');
@@ -418,7 +419,9 @@ const std::vector<Outcome>& Outcomes() {
         {"Choice", "Pos", "10, 20"},        {"Choice", "FontFace", "Courier New"}, {"Choice", "FontHeight", "-16"},
         {"Choice", "Slow", nullptr},        {"Event0", "Name", "New Year's Eve"},  {"Event0", "Note", "a=b ; c"},
         {"Event2", "Name", "Caf\xE9"},      {"Event2", "Empty", ""},               {"Event2", "Long", LongWritten.c_str()},
-        {"Event2", "Quoted", "q"},          {"Event 3", "Name", "blank in the section"},
+        // KERNEL32 writes a value as given, so reading takes its quotes off; we write it quoted, so
+        // that it reads back whole.
+        {"Event2", "Quoted", "\"q\"", "q"}, {"Event 3", "Name", "blank in the section"},
         {"Event1", "Name", nullptr},        {"Event1", "Month", nullptr},
     };
     return outcomes;
@@ -443,10 +446,41 @@ TEST_F(Kernel32ProfileTest, EachReadsBackWhatTheOtherWrote) {
             const Read r{file, o.Section, o.Key, LongWritten.size() + 1};
             SCOPED_TRACE(Describe(r));
             const std::string ours = Ours(file, r);
-            EXPECT_EQ(ours, o.Value ? o.Value : Fallback);
+            const char* value = std::string(file) == "theirs_wrote" && o.TheyWrote ? o.TheyWrote : o.Value;
+            EXPECT_EQ(ours, value ? value : Fallback);
             EXPECT_EQ(Theirs(file, r), ours);
             EXPECT_EQ(TheirsInt(file, o.Section, o.Key), OursInt(file, o.Section, o.Key));
         }
+    }
+}
+
+// Values that our writer must quote, or pass through untouched, so that they read back as
+// set: KERNEL32 must read each of them as we do, and as it was set.
+TEST_F(Kernel32ProfileTest, AwkwardValuesWeWriteReadAlike) {
+    struct Case {
+        const char* value;
+        const char* theirs;  // KERNEL32's read where it differs, with the reason; null: as set
+        const char* reason;
+    } cases[] = {
+        {"   ", nullptr, nullptr},
+        {"''", nullptr, nullptr},
+        {"\" x \"", nullptr, nullptr},
+        {" lead", nullptr, nullptr},
+        {"trail ", nullptr, nullptr},
+        {"Caf\xE9", nullptr, nullptr},
+        {"a=b", nullptr, nullptr},
+        {"[x]", nullptr, nullptr},
+        {";c", nullptr, nullptr},
+        {"Fifty characters of a name, the widest one allowed", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Shown(c.value));
+        ASSERT_EQ(std::strlen(cases[9].value), 50u);
+        Written.push_back(PathOf("awkward"));
+        ASSERT_TRUE(ProfileWriteString("s", "k", c.value, PathOf("awkward").c_str()));
+        const Read r{"awkward", "s", "k"};
+        EXPECT_EQ(Ours("awkward", r), c.value);
+        EXPECT_EQ(Theirs("awkward", r), c.theirs ? c.theirs : c.value) << (c.reason ? c.reason : "");
     }
 }
 

@@ -134,6 +134,7 @@ BENCHMARK(BM_LoadShape)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 // The settings path and 50 events in the list, named after `round`.
 void PrepareEvents(const std::string& path, int round) {
     std::snprintf(SettingsPath, SettingsPathWidth, "%s", path.c_str());
+    SettingsUsable = 1;  // as after a start that found the file usable: the saves write
     if (!EventList) EventList = CreateEventList();
     for (int i = 0; i < EventCapacity; ++i) {
         CopyEventFields(&EventList[i], &DefaultEvent);

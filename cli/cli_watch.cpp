@@ -28,13 +28,19 @@ static void InstallStopSignals() {
 #endif
 }
 
-// Sleeps until the system clock reaches the whole second `second`, or a signal arrives.
-static void SleepUntilSecond(int64_t second) {
+// Sleeps until the system clock's next whole second, or a signal arrives. The sleep is for a
+// span measured now, never to an instant of the system clock, so that a clock set back by an
+// hour still wakes the loop within a second.
+static void SleepToNextSecond() {
 #ifdef _WIN32
-    std::this_thread::sleep_until(std::chrono::system_clock::time_point(std::chrono::seconds(second)));
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::this_thread::sleep_for(std::chrono::seconds(1) - (now - std::chrono::floor<std::chrono::seconds>(now)));
 #else
-    const struct timespec boundary = {static_cast<time_t>(second), 0};
-    clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &boundary, nullptr);
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long left = 1000000000L - now.tv_nsec;  // 1 to 10^9 ns
+    const struct timespec rest = {left / 1000000000L, left % 1000000000L};
+    nanosleep(&rest, nullptr);
 #endif
 }
 
@@ -58,7 +64,7 @@ int RunWatch(const std::function<std::string(int64_t)>& lineAt, bool inPlace) {
             if (!ShowLine(lineAt(now), inPlace, &lastLength)) return OutputFailure();
             shown = now, shownOne = true;
         }
-        SleepUntilSecond(shown + 1);
+        SleepToNextSecond();
     }
     if (inPlace && !Emit("\n")) return OutputFailure();
     return 0;

@@ -79,8 +79,11 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing = null
 //     again for about ReplaceRetryMilliseconds.
 // Before it writes, a save removes the temporary files that killed saves of this program
 // left in that folder (matched by name, older than StaleTemporaryAge seconds); a failed
-// save removes the one it made.
+// save removes the one it made. Should Win32 report the old file gone while the new one
+// cannot be moved into place, the new one is the only copy of the settings: it is kept as
+// `path` with UnsavedSuffix appended, which no save removes.
 bool ReplaceWholeFile(const char* path, const std::string& contents);
+constexpr char UnsavedSuffix[] = ".unsaved";
 
 // A temporary file of a save is at most this old while its save still runs: a minute is far
 // longer than writing and flushing the largest settings file takes.

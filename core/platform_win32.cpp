@@ -240,7 +240,9 @@ bool ReplaceWholeFile(const char* path, const std::string& contents) {
     if (!GetTempFileNameA(folder.c_str(), "tvr", 0, temp)) return false;
     bool onlyCopy = false;
     const bool ok = WriteTemporary(temp, contents) && PutInPlace(temp, path, exists, &onlyCopy);
-    if (!ok && !onlyCopy) DeleteFileA(temp);
+    // The only copy of the settings is kept under a name that no later save sweeps away.
+    if (!ok && onlyCopy) MoveFileExA(temp, (std::string(path) + UnsavedSuffix).c_str(), MOVEFILE_REPLACE_EXISTING);
+    else if (!ok) DeleteFileA(temp);
     return ok;
 }
 

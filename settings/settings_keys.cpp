@@ -216,7 +216,7 @@ int LoadSettings() {
     }  // released before the first-run save loads the file again
     if (events > 0) return 1;
     // First run: slot 0 holds the DefaultEvent, and whether it can be written decides.
-    return SettingsWritesAllowed && Transact(SetEventList) ? 1 : 0;
+    return Transact(SetEventList) ? 1 : 0;
 }
 
 int SaveEventList() { return !SettingsUsable || Transact(SetEventList) ? 1 : 0; }

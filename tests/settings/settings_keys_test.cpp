@@ -475,6 +475,7 @@ TEST_F(SettingsKeysTest, LoadingWithoutWritesNeitherWritesBackNorSaves) {
     Write("[Choice]\r\nPos=-3,4\r\n");
     const std::string before = Read();
     EXPECT_EQ(LoadSettings(), 0);  // no events, and no first-run save to make them
+    EXPECT_EQ(Read(), before);
     EXPECT_EQ(WindowPos.y, 4);
     EXPECT_STREQ(EventList[0].Name, DefaultEvent.Name);
     Write(Events(2) + "[Choice]\r\nPos=-3,4\r\n");
@@ -483,7 +484,6 @@ TEST_F(SettingsKeysTest, LoadingWithoutWritesNeitherWritesBackNorSaves) {
     EXPECT_STREQ(EventList[1].Name, "E1");
     EXPECT_EQ(Read(), withEvents);
     EXPECT_EQ(access((File + ".lock").c_str(), F_OK), -1);  // not even the lock file
-    EXPECT_NE(before, withEvents);
 }
 
 }  // namespace

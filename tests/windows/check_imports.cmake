@@ -1,5 +1,6 @@
-# Fails unless PROGRAM (a PE file) imports only DLLs that every Windows installation has.
-# Run as: cmake -DOBJDUMP=<objdump> -DPROGRAM=<file.exe> -P check_imports.cmake
+# Fails unless PROGRAM (a PE file) imports only DLLs that every Windows installation has, and
+# none of NOT_IMPORTED, which the program loads itself when a command first needs one.
+# Run as: cmake -DOBJDUMP=<objdump> -DPROGRAM=<file.exe> ["-DNOT_IMPORTED=a.dll;b.dll"] -P check_imports.cmake
 cmake_minimum_required(VERSION 3.20)
 
 # Windows' own libraries that the program may use; anything else (libstdc++-6.dll,
@@ -16,7 +17,9 @@ string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${dump}")
 if(NOT lines)
   message(FATAL_ERROR "${PROGRAM}: no import table found")
 endif()
+string(TOLOWER "${NOT_IMPORTED}" unwanted)
 set(foreign "")
+set(early "")
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "DLL Name: *" "" dll "${line}")
   string(STRIP "${dll}" dll)
@@ -24,8 +27,14 @@ foreach(line IN LISTS lines)
   if(NOT key IN_LIST system_dlls)
     list(APPEND foreign ${dll})
   endif()
+  if(key IN_LIST unwanted)
+    list(APPEND early ${dll})
+  endif()
   message(STATUS "imports ${dll}")
 endforeach()
 if(foreign)
   message(FATAL_ERROR "${PROGRAM} needs DLLs that Windows does not have: ${foreign}")
+endif()
+if(early)
+  message(FATAL_ERROR "${PROGRAM} imports ${early}, which it should load only when a command needs it")
 endif()

@@ -10,6 +10,7 @@
 //     between the two, so that the LF keeps its own (blank) line.
 #include "profile_edits.h"
 #include "profile_text.h"
+#include <algorithm>
 #include <vector>
 
 namespace profile_internal {

@@ -16,11 +16,48 @@
 //     before the first section.
 //   - A UTF-8 byte-order mark is skipped only at the very start of the file.
 #include "profile_text.h"
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
 namespace profile_internal {
+
+// --- Names.
+
+Span Trimmed(const std::string& text, size_t start, size_t end) {
+    while (start < end && IsBlank(text[start])) ++start;
+    while (end > start && IsBlank(text[end - 1])) --end;
+    return {start, end};
+}
+
+std::string LowerCase(std::string name) {
+    for (char& c : name) c = Lower(c);
+    return name;
+}
+
+// Compares a name in the text with a lower-cased one, as lower-cased bytes: <0, 0 or >0.
+int CompareName(const std::string& text, Span name, const std::string& lower) {
+    const size_t n = std::min(name.End - name.Start, lower.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char a = static_cast<unsigned char>(Lower(text[name.Start + i]));
+        const unsigned char b = static_cast<unsigned char>(lower[i]);
+        if (a != b) return a < b ? -1 : 1;
+    }
+    const size_t length = name.End - name.Start;
+    return length < lower.size() ? -1 : length > lower.size() ? 1 : 0;
+}
+
+// Compares two names in the text, as lower-cased bytes.
+int CompareNames(const std::string& text, Span a, Span b) {
+    const size_t la = a.End - a.Start, lb = b.End - b.Start, n = std::min(la, lb);
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = static_cast<unsigned char>(Lower(text[a.Start + i]));
+        const unsigned char y = static_cast<unsigned char>(Lower(text[b.Start + i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return la < lb ? -1 : la > lb ? 1 : 0;
+}
 
 // --- The text's lines.
 

@@ -4,7 +4,6 @@
 // names are compared in place, lower-cased byte by byte.
 #pragma once
 #include "profile.h"
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,39 +31,20 @@ struct Span {
     size_t Start, End;
 };
 
-inline Span Trimmed(const std::string& text, size_t start, size_t end) {
-    while (start < end && IsBlank(text[start])) ++start;
-    while (end > start && IsBlank(text[end - 1])) --end;
-    return {start, end};
-}
+// --- Names (profile_index.cpp). They stay out of line: inlined into the index's lookup of
+// names seen lately, they made some loads a fifth slower.
 
-inline std::string LowerCase(std::string name) {
-    for (char& c : name) c = Lower(c);
-    return name;
-}
+// The piece [start, end) of the text without the blanks at its ends.
+Span Trimmed(const std::string& text, size_t start, size_t end);
+
+// The name with its ASCII letters lower-cased.
+std::string LowerCase(std::string name);
 
 // Compares a name in the text with a lower-cased one, as lower-cased bytes: <0, 0 or >0.
-inline int CompareName(const std::string& text, Span name, const std::string& lower) {
-    const size_t n = std::min(name.End - name.Start, lower.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char a = static_cast<unsigned char>(Lower(text[name.Start + i]));
-        const unsigned char b = static_cast<unsigned char>(lower[i]);
-        if (a != b) return a < b ? -1 : 1;
-    }
-    const size_t length = name.End - name.Start;
-    return length < lower.size() ? -1 : length > lower.size() ? 1 : 0;
-}
+int CompareName(const std::string& text, Span name, const std::string& lower);
 
 // Compares two names in the text, as lower-cased bytes.
-inline int CompareNames(const std::string& text, Span a, Span b) {
-    const size_t la = a.End - a.Start, lb = b.End - b.Start, n = std::min(la, lb);
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(Lower(text[a.Start + i]));
-        const unsigned char y = static_cast<unsigned char>(Lower(text[b.Start + i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return la < lb ? -1 : la > lb ? 1 : 0;
-}
+int CompareNames(const std::string& text, Span a, Span b);
 
 // --- The index entries.
 

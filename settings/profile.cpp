@@ -107,7 +107,14 @@ void ProfileApplyEdits(ProfileFile* profile) {
     }
 }
 
-std::string ProfileText(const ProfileFile& profile) { return HasEdits(profile) ? EditedText(profile) : profile.Text; }
+// Empty when memory runs out while the edits are applied.
+std::string ProfileText(const ProfileFile& profile) {
+    try {
+        return HasEdits(profile) ? EditedText(profile) : profile.Text;
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
 
 bool ProfileSave(const ProfileFile& profile) {
     if (profile.Path.empty()) return false;

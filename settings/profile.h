@@ -1,16 +1,17 @@
 // The settings file's INI (profile) component: reads, edits and atomic writes of one file.
 //
 // The file is held in memory as its bytes plus a compact index of its section and key lines:
-// 4 bytes per section line (8 while it is built) and 4 per key line, offsets into the text
-// whose names are compared there in place, so that a load takes at most four times the
+// 4 bytes per section line and per key line, and 4 per distinct section name, offsets into
+// the text whose names are compared there in place (while it is built, another 4 per section
+// line and a fixed cache of recent names), so that a load takes at most four times the
 // file's size. Two passes over the lines build it (one counts, so that each array is
 // allocated once at its size); later copies of a name seen lately are known at once, and
 // the first copies are sorted, so lookups are binary searches. Edits are recorded, and
 // applied to the text together, in one pass and one new index, when the profile is saved
 // (on a copy) or ProfileApplyEdits is called; reads see them at once. Edits change only the
 // lines they touch; every other byte (comments, unknown sections and keys, their order,
-// their line ends) is written back as it was. Conventions, as Windows' own profile functions and the
-// users' files expect:
+// their line ends) is written back as it was. Conventions, as Windows' own profile functions
+// and the users' files expect:
 //   - section and key names match without regard to (ASCII) case;
 //   - blanks around names and values are dropped;
 //   - a value wrapped in matching double or single quotes loses them;

@@ -14,39 +14,7 @@
 #include <random>
 #include <string>
 
-// Every allocation is counted, so that a run can report its peak of live heap bytes.
-namespace {
-std::atomic<size_t> LiveBytes{0}, PeakBytes{0};
-constexpr size_t Header = alignof(std::max_align_t);  // room for the block's size, alignment kept
-}  // namespace
-
-// The compiler sees malloc's block freed through a pointer operator new gave out; they are one.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(size_t size) {
-    char* block = static_cast<char*>(std::malloc(size + Header));
-    if (!block) throw std::bad_alloc();
-    std::memcpy(block, &size, sizeof size);
-    const size_t live = LiveBytes += size;
-    size_t peak = PeakBytes.load();
-    while (live > peak && !PeakBytes.compare_exchange_weak(peak, live)) {
-    }
-    return block + Header;
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    char* block = static_cast<char*>(p) - Header;
-    size_t size = 0;
-    std::memcpy(&size, block, sizeof size);
-    LiveBytes -= size;
-    std::free(block);
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+#include "counting_new.h"
 
 namespace {
 

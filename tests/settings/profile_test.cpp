@@ -30,37 +30,7 @@
 #endif
 
 #ifndef TAVRIN_ADDRESS_SANITIZER  // the sanitizer counts (and checks) the heap itself
-// Every allocation of this test program is counted, so that a test can bound the peak of
-// live heap bytes that one call takes.
-namespace {
-size_t LiveBytes = 0, PeakBytes = 0;
-constexpr size_t BlockHeader = alignof(std::max_align_t);  // room for the size, alignment kept
-}  // namespace
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // malloc's block, freed by operator delete
-#endif
-
-void* operator new(size_t size) {
-    char* block = static_cast<char*>(std::malloc(size + BlockHeader));
-    if (!block) throw std::bad_alloc();
-    std::memcpy(block, &size, sizeof size);
-    LiveBytes += size;
-    PeakBytes = std::max(PeakBytes, LiveBytes);
-    return block + BlockHeader;
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    char* block = static_cast<char*>(p) - BlockHeader;
-    size_t size = 0;
-    std::memcpy(&size, block, sizeof size);
-    LiveBytes -= size;
-    std::free(block);
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+#include "counting_new.h"
 #endif
 
 namespace {
@@ -594,7 +564,7 @@ TEST_F(ProfileFileTest, ALoadTakesAtMostFourTimesTheFileSizeOfHeap) {
         SCOPED_TRACE(name);
         WriteFile(File, text);
         const size_t before = LiveBytes;
-        PeakBytes = LiveBytes;
+        PeakBytes = LiveBytes.load();
         {
             ProfileFile profile;
             ASSERT_TRUE(ProfileLoad(File.c_str(), &profile));

@@ -2,6 +2,7 @@
 #include "event_list.h"
 #include "text.h"
 #include <cstdlib>
+#include <cstring>
 
 const EventRecord DefaultEvent = {"Y2k | last year of the millenium", "Jan", "01", "2000", "00", "00", "00", "24",
                                   "(GMT-05:00) Eas"};
@@ -21,8 +22,14 @@ EventRecord* CreateEventList() {
     return list;
 }
 
+void CopyName(char* dst, const char* src) {
+    const size_t n = Utf8Prefix(src, static_cast<size_t>(NameWidth - 1), MaxNameLength);
+    std::memmove(dst, src, n);
+    dst[n] = '\0';
+}
+
 void CopyEventFields(EventRecord* dst, const EventRecord* src) {
-    CopyText(dst->Name, src->Name, NameWidth);
+    CopyName(dst->Name, src->Name);
     CopyText(dst->Month, src->Month, MonthWidth);
     CopyText(dst->Day, src->Day, DayWidth);
     CopyText(dst->Year, src->Year, YearWidth);

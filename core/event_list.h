@@ -2,9 +2,18 @@
 #pragma once
 #include <cstdint>
 
-// Field widths, terminator included; a record is these nine fields back to back.
-constexpr int NameWidth = 51, MonthWidth = 4, DayWidth = 3, YearWidth = 5, HourWidth = 3,
-              MinWidth = 3, SecWidth = 3, AmPmWidth = 3, TzWidth = 16;
+#include "unicode.h"
+
+// A name is at most 50 characters, counted in UTF-16 code units as the name editor counts
+// them, held in UTF-8: its longest form and the terminator.
+constexpr int MaxNameLength = 50;
+constexpr int NameWidth = static_cast<int>(MaxUtf8BytesOfUnits(MaxNameLength)) + 1;  // 151
+
+// The other field widths, terminator included, in bytes: their texts are ASCII (month
+// names, digits, "am", zone labels), and a longer text is cut on a character boundary. A
+// record is the nine fields back to back.
+constexpr int MonthWidth = 4, DayWidth = 3, YearWidth = 5, HourWidth = 3, MinWidth = 3, SecWidth = 3,
+              AmPmWidth = 3, TzWidth = 16;
 constexpr int EventCapacity = 50;
 
 struct EventRecord {
@@ -18,8 +27,7 @@ struct EventRecord {
     char AmPm[AmPmWidth];
     char TZ[TzWidth];
 };
-static_assert(sizeof(EventRecord) == 91, "an event record is 91 bytes");
-constexpr int EventListBytes = EventCapacity * static_cast<int>(sizeof(EventRecord));  // 4550
+constexpr int EventListBytes = EventCapacity * static_cast<int>(sizeof(EventRecord));
 
 extern const EventRecord DefaultEvent;
 
@@ -34,6 +42,9 @@ void ReleaseEventBlock(EventRecord* block);
 
 // A new block with the DefaultEvent in slot 0, or null.
 EventRecord* CreateEventList();
+
+// Copies a name into a Name buffer, cut to MaxNameLength units on a character boundary.
+void CopyName(char* dst, const char* src);
 
 // Copies the nine fields of src into dst, each cut to its width and terminated.
 void CopyEventFields(EventRecord* dst, const EventRecord* src);

@@ -1,5 +1,6 @@
 // The current instant and the elapsed-time text of the clock face.
 #pragma once
+#include "event_list.h"
 #include <cstdint>
 
 // The system's UTC clock in whole seconds; tests may replace ClockSource to choose the time.
@@ -21,16 +22,17 @@ struct ElapsedTime {
 // settings file can name (years -999 to 9999) lies within 7 digits of days of any clock
 // reading in those years; the buffers are sized for the whole range all the same.
 constexpr int MaxDayDigits = 15;
-// Blank, 50-character display name, " -", the days, the date separator: 69 characters.
-constexpr int MaxPrefixLength = 1 + 50 + 2 + MaxDayDigits + 1;
+// Bytes, in UTF-8: blank, the longest display name, " -", the days, the date separator of
+// one byte.
+constexpr int MaxPrefixLength = 1 + (NameWidth - 1) + 2 + MaxDayDigits + 1;
 // "hh:mm:ss" and two blanks, then the terminator.
 constexpr int TimePartWidth = 2 + 1 + 2 + 1 + 2 + 2 + 1;
-// The longest face is the longest prefix and the time part, 79 characters, and a terminator.
+// The longest face is the longest prefix and the time part, and a terminator.
 constexpr int ClockFaceWidth = MaxPrefixLength + TimePartWidth;
 
 struct ClockFace {
     char Text[ClockFaceWidth];
-    int PrefixLength;  // characters of the ClockPrefix at the start of Text
+    int PrefixLength;  // bytes of the ClockPrefix at the start of Text
     int64_t Days;
 };
 

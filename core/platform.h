@@ -119,3 +119,19 @@ void ReleaseFileLock(FileLock* lock);
 
 // The prefix that makes a name relative to the current directory (".\" on Win32, "./" else).
 extern const char CurrentDirectoryPrefix[];
+
+// The ANSI code page: on Win32 the system's (CP_ACP), on POSIX Windows-1252 (its five
+// unassigned bytes read as the control characters U+0081, U+008D, U+008F, U+0090 and U+009D,
+// as Win32 reads them), unless SelectAnsiCodePage named another.
+//
+// DecodeAnsi turns its bytes into UTF-8. It gives false when a byte sequence has no
+// character (U+FFFD then stands in its place), or when the text would not encode back to the
+// same bytes; a save must then not write over the file.
+bool DecodeAnsi(const std::string& bytes, std::string* utf8);
+// EncodeAnsi turns UTF-8 into the code page's bytes; false when a character has no byte form
+// in it (nothing is replaced by a look-alike).
+bool EncodeAnsi(const std::string& utf8, std::string* bytes);
+// Names the code page that DecodeAnsi and EncodeAnsi use from now on: on POSIX an iconv
+// name ("CP1251", "WINDOWS-1253", "SHIFT_JIS"), on Win32 a code page number with or without
+// "CP" before it ("CP1251", "932"). False, with nothing changed, when there is no such page.
+bool SelectAnsiCodePage(const char* name);

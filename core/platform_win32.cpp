@@ -2,6 +2,7 @@
 #include "platform.h"
 #include <windows.h>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -274,4 +275,68 @@ void ReleaseFileLock(FileLock* lock) {
     UnlockFileEx(h, 0, 1, 0, &at);
     CloseHandle(h);
     lock->Handle = -1;
+}
+
+// The code page SelectAnsiCodePage chose; CP_ACP until then.
+static UINT SelectedCodePage = CP_ACP;
+
+// Text in a code page to UTF-16 and on to UTF-8: false when a sequence had no character.
+static bool CodePageToUtf8(UINT page, const std::string& bytes, std::string* utf8) {
+    const int size = static_cast<int>(bytes.size());
+    bool whole = true;
+    int units = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    DWORD flags = MB_ERR_INVALID_CHARS;
+    if (units == 0) whole = false, flags = 0, units = MultiByteToWideChar(page, 0, bytes.data(), size, nullptr, 0);
+    if (units <= 0) return false;
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(page, flags, bytes.data(), size, &wide[0], units);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    const size_t start = utf8->size();
+    utf8->resize(start + static_cast<size_t>(length));
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, &(*utf8)[start], length, nullptr, nullptr);
+    return whole;
+}
+
+// UTF-8 to UTF-16 and on to the code page: false when a character has no form in it. Best
+// fit (Ω as O) is refused, and so is every use of the default character.
+static bool Utf8ToCodePage(UINT page, const std::string& utf8, std::string* bytes) {
+    const int size = static_cast<int>(utf8.size());
+    const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (units <= 0) return false;
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], units);
+    const bool utf = (page == CP_ACP ? GetACP() : page) == CP_UTF8;
+    BOOL usedDefault = FALSE;
+    const DWORD flags = utf ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL* used = utf ? nullptr : &usedDefault;
+    const int length = WideCharToMultiByte(page, flags, wide.data(), units, nullptr, 0, nullptr, used);
+    if (length <= 0 || usedDefault) return false;
+    const size_t start = bytes->size();
+    bytes->resize(start + static_cast<size_t>(length));
+    WideCharToMultiByte(page, flags, wide.data(), units, &(*bytes)[start], length, nullptr, used);
+    return !usedDefault;
+}
+
+bool DecodeAnsi(const std::string& bytes, std::string* utf8) {
+    if (bytes.empty()) return true;
+    const size_t start = utf8->size();
+    if (!CodePageToUtf8(SelectedCodePage, bytes, utf8)) return false;
+    std::string back;  // a page with two forms of one character would change unchanged lines
+    return Utf8ToCodePage(SelectedCodePage, utf8->substr(start), &back) && back == bytes;
+}
+
+bool EncodeAnsi(const std::string& utf8, std::string* bytes) {
+    return utf8.empty() || Utf8ToCodePage(SelectedCodePage, utf8, bytes);
+}
+
+bool SelectAnsiCodePage(const char* name) {
+    if (!name) return false;
+    if ((name[0] == 'C' || name[0] == 'c') && (name[1] == 'P' || name[1] == 'p')) name += 2;
+    char* end = nullptr;
+    const unsigned long page = std::strtoul(name, &end, 10);
+    CPINFO info;
+    if (end == name || *end != '\0' || page == 0 || page > 65535 || !GetCPInfo(static_cast<UINT>(page), &info))
+        return false;
+    SelectedCodePage = static_cast<UINT>(page);
+    return true;
 }

@@ -1,11 +1,13 @@
 // Fixed-width text helpers and the leading-number rule.
 #include "text.h"
+#include "unicode.h"
+#include <cstring>
 
 void CopyText(char* dst, const char* src, size_t width) {
     if (width == 0) return;
-    size_t i = 0;
-    for (; i + 1 < width && src[i] != '\0'; ++i) dst[i] = src[i];
-    dst[i] = '\0';
+    const size_t n = Utf8Prefix(src, width - 1);
+    std::memmove(dst, src, n);
+    dst[n] = '\0';
 }
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }

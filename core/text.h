@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Copies src into a buffer of `width` bytes (terminator included), cutting it to
-// width - 1 characters; the result is always terminated. A width of 0 writes nothing.
+// Copies the UTF-8 text src into a buffer of `width` bytes (terminator included), cut to at
+// most width - 1 bytes on a character boundary; the result is always terminated. A width of
+// 0 writes nothing.
 void CopyText(char* dst, const char* src, size_t width);
 
 // The leading number of a text: blanks skipped, an optional sign, then decimal digits

@@ -34,7 +34,7 @@ constexpr int RowTextWidth = 64;
 // The name editor: a bordered single-line edit control that scrolls its text sideways.
 constexpr DWORD NameEditorStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL;
 static_assert(NameEditorStyle == 0x50800080, "the name editor's style");
-constexpr int NameLength = NameWidth - 1;  // characters of a Name, without its terminator
+constexpr int NameLength = MaxNameLength;  // characters of a Name, without its terminator
 
 static int RowCount() { return static_cast<int>(SendMessageA(EventNameList, LB_GETCOUNT, 0, 0)); }
 static int SelectedRow() { return static_cast<int>(SendMessageA(EventNameList, LB_GETCURSEL, 0, 0)); }

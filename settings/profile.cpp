@@ -4,6 +4,7 @@
 #include "profile_edits.h"
 #include "profile_text.h"
 #include "text.h"
+#include "unicode.h"
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -18,11 +19,7 @@ using profile_internal::IndexText;
 
 namespace {
 
-// A UTF-16 file (little- or big-endian byte-order mark) holds no 8-bit lines to read, and
-// 8-bit lines written into it would ruin it.
-bool StartsWithUtf16Mark(const std::string& text) {
-    return text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0;
-}
+constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
 
 // Leaves the profile empty and without a path, so that reads give their defaults and no
 // save can write what could not be held.
@@ -35,30 +32,50 @@ void MakeUnusable(ProfileFile* profile) {
     profile->Edits = ProfileEdits{};
 }
 
+// The file's bytes as the profile's UTF-8 text; false when they did not decode without loss.
+bool DecodeFile(const std::string& bytes, ProfileFile* profile) {
+    profile->Encoding = DetectEncoding(bytes);
+    if (DecodeText(bytes, profile->Encoding, &profile->Text)) return true;
+    profile->Problem = DecodeProblem(profile->Encoding);
+    return false;
+}
+
+// The text in the file's encoding. An ANSI file that receives a character its code page
+// cannot hold becomes UTF-16LE with a byte-order mark, which holds every character.
+std::string Encoded(const ProfileFile& profile, const std::string& text) {
+    std::string bytes;
+    if (!EncodeText(text, profile.Encoding, &bytes)) EncodeText(Utf8Mark + text, TextEncoding::Utf16Le, &bytes);
+    return bytes;
+}
+
 }  // namespace
 
-// A file too large to hold with its index counts as one that cannot be read, and so does a
-// UTF-16 file: either is left unusable, so that no save can write over it.
+// A file too large to hold with its index counts as one that cannot be read: it is left
+// unusable, so that no save can write over it. So is, with the text it could read, a file
+// that does not decode without loss.
 bool ProfileLoad(const char* path, ProfileFile* profile) {
     try {
         profile->Path = path ? path : "";
         profile->Text.clear();
-        bool ok = true;
+        profile->Encoding = TextEncoding::Ansi;
+        profile->Problem.clear();
+        bool ok = true, whole = true;
         if (!profile->Path.empty()) {
             bool missing = false;
-            if (!ReadWholeFile(profile->Path.c_str(), &profile->Text, &missing)) {
-                profile->Text.clear();
+            std::string bytes;
+            if (!ReadWholeFile(profile->Path.c_str(), &bytes, &missing, &profile->Problem)) {
+                bytes.clear();
                 ok = missing;  // a file that is not there is simply empty
+                if (missing) profile->Problem.clear();
             }
-        }
-        if (StartsWithUtf16Mark(profile->Text)) {
-            MakeUnusable(profile);
-            return false;
+            whole = DecodeFile(bytes, profile);
         }
         IndexText(profile);
-        return ok;
+        if (!whole) profile->Path.clear();
+        return ok && whole;
     } catch (const std::exception&) {
         MakeUnusable(profile);
+        profile->Problem = "it is too large to hold in memory";
         return false;
     }
 }
@@ -79,7 +96,7 @@ void ProfileGetString(const ProfileFile& profile, const char* section, const cha
         CopyText(buffer, fallback ? fallback : "", size);
         return;
     }
-    const size_t n = std::min(v.Length, size - 1);
+    const size_t n = Utf8SpanPrefix(v.Data, v.Length, size - 1);  // never half a character
     std::memcpy(buffer, v.Data, n);
     buffer[n] = '\0';
 }
@@ -118,9 +135,9 @@ std::string ProfileText(const ProfileFile& profile) {
 
 bool ProfileSave(const ProfileFile& profile) {
     if (profile.Path.empty()) return false;
-    if (!HasEdits(profile)) return ReplaceWholeFile(profile.Path.c_str(), profile.Text);
     try {
-        return ReplaceWholeFile(profile.Path.c_str(), EditedText(profile));
+        return ReplaceWholeFile(profile.Path.c_str(),
+                                Encoded(profile, HasEdits(profile) ? EditedText(profile) : profile.Text));
     } catch (const std::exception&) {
         return false;
     }

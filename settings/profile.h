@@ -16,8 +16,11 @@
 //   - blanks around names and values are dropped;
 //   - a value wrapped in matching double or single quotes loses them;
 //   - a line whose first non-blank character is ';' is a comment; nothing after a value is;
-//   - CR, LF and CRLF all end a line; a UTF-8 byte-order mark at the start is skipped;
-//   - a file that starts with a UTF-16 byte-order mark is not read, and never written;
+//   - CR, LF and CRLF all end a line; a byte-order mark at the start is skipped;
+//   - the file's encoding (text_encoding.h) is found at load, its text held as UTF-8, and
+//     a save writes that encoding again; an ANSI file that receives a character its code
+//     page cannot hold is written as UTF-16LE with a byte-order mark instead, the Unicode
+//     form of a profile that Windows' own profile functions read and write;
 //   - the first of duplicate sections, and of duplicate keys in a section, wins;
 //   - written lines are "key=value" ended by CRLF; a value that reading would change is
 //     written in double quotes.
@@ -31,6 +34,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "text_encoding.h"
 
 // A key line an edit writes, and its value as a read gives it.
 struct ProfileNewLine {
@@ -80,12 +84,16 @@ struct ProfileFile {
                                          // while indexing (marked by the top bit)
     std::vector<uint32_t> Sections;      // the first copy of each section name (into SectionLines), by name
     ProfileEdits Edits;                  // not yet applied to Text
+    TextEncoding Encoding = TextEncoding::Ansi;  // the file's, which a save writes again
+    std::string Problem;                 // why the load failed, in a few words; empty when it did not
 };
 
 // Reads the file at path (an empty path gives an empty profile). A missing file is no
 // error: the profile is empty and the result true. A file that exists but cannot be read
-// gives an empty profile and false; so does a UTF-16 file or one too large to index, and
-// then the profile has no path either, so that it is never saved.
+// gives an empty profile and false; so does one too large to index, and then the profile
+// has no path either, so that it is never saved. A file that does not decode without loss
+// holds its text with U+FFFD in place of what could not be read, gives false and has no
+// path. After a false result Problem says why.
 bool ProfileLoad(const char* path, ProfileFile* profile);
 
 // Indexes Text anew and drops any pending edits; ProfileLoad calls it. Should memory run
@@ -113,11 +121,11 @@ void ProfileSetString(ProfileFile* profile, const char* section, const char* key
 // Applies the pending edits to Text and indexes it anew (a save does the same on a copy).
 void ProfileApplyEdits(ProfileFile* profile);
 
-// The bytes a save would write: Text with the pending edits applied.
+// The text a save would write, in UTF-8: Text with the pending edits applied.
 std::string ProfileText(const ProfileFile& profile);
 
-// Writes the profile, its edits applied, to its Path with one atomic replacement. False on
-// any failure, and then the file on disk is as it was.
+// Writes the profile, its edits applied, in its encoding to its Path with one atomic
+// replacement. False on any failure, and then the file on disk is as it was.
 bool ProfileSave(const ProfileFile& profile);
 
 // One write in the manner of WritePrivateProfileStringA: load, set (or remove), save. The

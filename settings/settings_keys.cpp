@@ -18,6 +18,7 @@ FontRecord FontDescription = {};
 char DateSeparator[2] = "/", TimeSeparator[2] = ":";
 int32_t SavedEventIndex = 0;
 int SettingsWritesAllowed = 1;
+std::string SettingsProblem;
 void (*ApplyLoadedColors)(uint32_t backColor, uint32_t charColor) = nullptr;
 
 static const char Choice[] = "Choice";
@@ -130,7 +131,7 @@ static void ReadEvent(const ProfileFile& profile, const char* section, EventReco
 // Loads the file, reads Pos and writes it back at once, all under the settings lock; the
 // profile then holds the file as it now is, so no second copy is needed for the other
 // reads. The write-back's result is ignored; on a first run it creates the file.
-static void LoadWithPosWriteBack(ProfileFile* profile) {
+static bool LoadWithPosWriteBack(ProfileFile* profile) {
     FileLock lock = AcquireFileLock(SettingsPath);
     const bool readable = LoadCurrent(profile);
     WindowPos = ReadPos(*profile);
@@ -142,7 +143,8 @@ static void LoadWithPosWriteBack(ProfileFile* profile) {
     }
     ReleaseFileLock(&lock);
     // An edit that ran out of memory leaves the profile empty and without its path.
-    if (readable && profile->Path.empty()) LoadCurrent(profile);
+    if (readable && profile->Path.empty()) return LoadCurrent(profile);
+    return readable;
 }
 
 // The colours, flags, custom colours and saved event, then the hand-off of the colours.
@@ -170,7 +172,7 @@ static int ReadEvents(const ProfileFile& profile) {
         EventSection(i, section);
         ProfileGetString(profile, section, "Name", "", name, sizeof name);
         if (name[0] == '\0') return i;
-        CopyText(EventList[i].Name, name, NameWidth);
+        CopyName(EventList[i].Name, name);
         ReadEvent(profile, section, &EventList[i]);
     }
     return EventCapacity;
@@ -200,19 +202,25 @@ static void SetEventList(ProfileFile* profile) {
     }
 }
 
-// A front end that never writes reads the file alone: no write-back, no first-run save.
+// A front end that never writes reads the file alone: no write-back, no first-run save. A
+// file that could not be loaded in full is unusable whatever it holds: what could be read
+// of it applies, and nothing is written over it.
 int LoadSettings() {
     int events = 0;
     {
         ProfileFile profile;
+        bool loaded;
         if (SettingsWritesAllowed) {
-            LoadWithPosWriteBack(&profile);
+            loaded = LoadWithPosWriteBack(&profile);
         } else {
-            LoadCurrent(&profile);
+            loaded = LoadCurrent(&profile);
             WindowPos = ReadPos(profile);
         }
+        SettingsProblem = loaded ? std::string() : profile.Problem;
+        if (!loaded && SettingsProblem.empty()) SettingsProblem = "it cannot be read";
         ReadChoices(profile);
         events = ReadEvents(profile);
+        if (!loaded) return 0;
     }  // released before the first-run save loads the file again
     if (events > 0) return 1;
     // First run: slot 0 holds the DefaultEvent, and whether it can be written decides.

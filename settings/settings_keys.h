@@ -1,6 +1,7 @@
 // The settings keys: the preference values, their load at start and every save operation.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct ScreenPoint {
     int32_t x, y;
@@ -31,8 +32,11 @@ extern void (*ApplyLoadedColors)(uint32_t backColor, uint32_t charColor);
 void LoadFont();        // the system font, then FontFace, FontHeight, FontWeight, FontItalic
 void ReadSeparators();  // DateSeparator and TimeSeparator from the user's regional settings
 // Nonzero when the settings file is usable. It writes Pos back and, on a first run, saves
-// the event list, unless writes are not allowed: then it only reads.
+// the event list, unless writes are not allowed: then it only reads. A file that exists but
+// cannot be loaded in full (unreadable, or not decodable without loss) gives zero, and
+// SettingsProblem says why; what could be read of it still applies.
 int LoadSettings();
+extern std::string SettingsProblem;  // empty when the file loaded in full or does not exist
 
 // Each save writes its keys with one atomic replacement of the file, reading the file afresh
 // under a lock shared with other processes that save it, so their keys survive; a nonzero

@@ -2,44 +2,33 @@
 #include "cli_template.h"
 #include "cli_text.h"
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <string>
 
 namespace {
 
-// The one character that a UTF-8 text holds, or -1 when it is not exactly one well-formed character.
-long SingleCharacter(const std::string& s) {
-    const unsigned char b0 = static_cast<unsigned char>(s[0]);
-    if (s.size() == 1 && b0 < 0x80) return b0;
-    if (s.size() == 2 && (b0 & 0xE0) == 0xC0 && (s[1] & 0xC0) == 0x80) return (b0 & 0x1F) << 6 | (s[1] & 0x3F);
-    if (s.size() == 3 && (b0 & 0xF0) == 0xE0 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80)
-        return (b0 & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F);
-    return -1;
-}
-
-TEST(VisibleTextTest, EveryByteIsAVisibleEscapeOrOneCharacterThatIsNoControl) {
-    const std::string undefined = "\x81\x8d\x8f\x90\x9d";
+// Every lone byte and every control character: controls and bytes that are no UTF-8 are
+// shown as escapes of their value, and every other character stays as it is.
+TEST(VisibleTextTest, ControlsAndStrayBytesAreEscapesAndEveryOtherCharacterStays) {
     for (int b = 1; b < 256; ++b) {
         SCOPED_TRACE(b);
         const char bytes[2] = {static_cast<char>(b), '\0'};
-        const std::string shown = VisibleText(bytes);
-        const bool escaped = b < 0x20 || b == 0x7F || undefined.find(static_cast<char>(b)) != std::string::npos;
-        if (escaped) {
-            char expected[5];
-            std::snprintf(expected, sizeof expected, "\\x%02x", b);
-            EXPECT_EQ(shown, expected);
-            continue;
-        }
-        const long c = SingleCharacter(shown);
-        ASSERT_GE(c, 0x20) << "a well-formed character that is no C0 control";
-        EXPECT_FALSE(c >= 0x7F && c < 0xA0) << "no DEL and no C1 control";
-        if (b < 0x80 || b >= 0xA0) {
-            EXPECT_EQ(c, b) << "ASCII and Latin-1 bytes are their own characters";
-        }
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\x%02x", b);
+        const bool printable = b >= 0x20 && b < 0x7F;
+        EXPECT_EQ(VisibleText(bytes), printable ? std::string(bytes) : std::string(escape));
     }
-    // Windows-1252's own characters in 0x80 to 0x9F, first, middle and last.
-    EXPECT_EQ(VisibleText("\x80\x85\x9f"), "\xe2\x82\xac\xe2\x80\xa6\xc5\xb8");
-    EXPECT_EQ(VisibleText("a\x1b]0;t\x07" "b\tc\\"), "a\\x1b]0;t\\x07b\\x09c\\");
-    EXPECT_EQ(Utf8Length(VisibleText("\x80\xe9x")), 3u);
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"\xc2\x80\xc2\x81\xc2\x9f", "\\x80\\x81\\x9f"},  // C1 controls, where 1252's unassigned bytes land
+        {"\xe2\x82\xac\xc3\xa9\xc2\xa0", "\xe2\x82\xac\xc3\xa9\xc2\xa0"},
+        {"\xd0\x96\xe6\x9d\xb1\xf0\x9f\x98\x80" "e\xcc\x81", "\xd0\x96\xe6\x9d\xb1\xf0\x9f\x98\x80" "e\xcc\x81"},
+        {"a\x1b]0;t\x07" "b\tc\\", "a\\x1b]0;t\\x07b\\x09c\\"},
+        {"cut \xe6\x9d", "cut \\xe6\\x9d"},  // a character cut short
+    };
+    for (const auto& c : cases) EXPECT_EQ(VisibleText(c.text), c.shown) << c.text;
 }
 
 TEST(JsonStringTest, QuotesBackslashesAndControlsAreEscaped) {
@@ -53,6 +42,9 @@ TEST(JsonStringTest, QuotesBackslashesAndControlsAreEscaped) {
         {"a\\b", "\"a\\\\b\""},
         {"line\nnext", "\"line\\nnext\""},
         {"\x1b\x01\x7f", "\"\\u001b\\u0001\\u007f\""},
+        {"\xc2\x85|\xe2\x80\xa8|\xe2\x80\xa9", "\"\\u0085|\\u2028|\\u2029\""},
+        {"\xd0\x96\xe6\x9d\xb1\xf0\x9f\x98\x80", "\"\xd0\x96\xe6\x9d\xb1\xf0\x9f\x98\x80\""},
+        {"bad \xff\xe6\x9d", "\"bad \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
     };
     for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
 }

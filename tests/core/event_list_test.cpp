@@ -9,19 +9,21 @@
 
 namespace {
 
-// The record is moved and swapped as a 91-byte block, so its layout is fixed.
+// The record is moved and swapped as one block, so its layout is fixed: a name of 50 UTF-16
+// units in its longest UTF-8 form, then the eight short fields.
 TEST(EventRecord, FieldsLieBackToBackAtTheirOffsets) {
-    EXPECT_EQ(sizeof(EventRecord), 91u);
+    EXPECT_EQ(NameWidth, 151);
+    EXPECT_EQ(sizeof(EventRecord), 191u);
     EXPECT_EQ(offsetof(EventRecord, Name), 0u);
-    EXPECT_EQ(offsetof(EventRecord, Month), 51u);
-    EXPECT_EQ(offsetof(EventRecord, Day), 55u);
-    EXPECT_EQ(offsetof(EventRecord, Year), 58u);
-    EXPECT_EQ(offsetof(EventRecord, Hour), 63u);
-    EXPECT_EQ(offsetof(EventRecord, Min), 66u);
-    EXPECT_EQ(offsetof(EventRecord, Sec), 69u);
-    EXPECT_EQ(offsetof(EventRecord, AmPm), 72u);
-    EXPECT_EQ(offsetof(EventRecord, TZ), 75u);
-    EXPECT_EQ(EventListBytes, 4550);
+    EXPECT_EQ(offsetof(EventRecord, Month), 151u);
+    EXPECT_EQ(offsetof(EventRecord, Day), 155u);
+    EXPECT_EQ(offsetof(EventRecord, Year), 158u);
+    EXPECT_EQ(offsetof(EventRecord, Hour), 163u);
+    EXPECT_EQ(offsetof(EventRecord, Min), 166u);
+    EXPECT_EQ(offsetof(EventRecord, Sec), 169u);
+    EXPECT_EQ(offsetof(EventRecord, AmPm), 172u);
+    EXPECT_EQ(offsetof(EventRecord, TZ), 175u);
+    EXPECT_EQ(EventListBytes, 9550);
 }
 
 // Records the size asked of the allocator; can also refuse.
@@ -49,7 +51,7 @@ TEST_F(EventListTest, NewListHoldsTheDefaultEventAndZerosElsewhere) {
     EventBlockAllocator = RecordingAllocator;
     list = CreateEventList();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(RequestedBytes, 4550u);
+    EXPECT_EQ(RequestedBytes, 9550u);
 
     const EventRecord& e = list[0];
     EXPECT_STREQ(e.Name, "Y2k | last year of the millenium");
@@ -64,13 +66,13 @@ TEST_F(EventListTest, NewListHoldsTheDefaultEventAndZerosElsewhere) {
 
     // Field by field: every byte after a field's text is still zero, and so is every later slot.
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(list);
-    const size_t offsets[] = {0, 51, 55, 58, 63, 66, 69, 72, 75, 91};
+    const size_t offsets[] = {0, 151, 155, 158, 163, 166, 169, 172, 175, 191};
     for (int f = 0; f < 9; ++f) {
         const size_t end = offsets[f] + std::strlen(reinterpret_cast<const char*>(bytes + offsets[f]));
         for (size_t i = end; i < offsets[f + 1]; ++i) EXPECT_EQ(bytes[i], 0) << "slot 0, byte " << i;
     }
     size_t nonzero = 0;
-    for (size_t i = sizeof(EventRecord); i < 4550; ++i) nonzero += bytes[i] != 0;
+    for (size_t i = sizeof(EventRecord); i < 9550; ++i) nonzero += bytes[i] != 0;
     EXPECT_EQ(nonzero, 0u);
     EXPECT_EQ(LastEventIndex(list), 0);
 }
@@ -78,7 +80,7 @@ TEST_F(EventListTest, NewListHoldsTheDefaultEventAndZerosElsewhere) {
 TEST_F(EventListTest, NoMemoryGivesNoList) {
     EventBlockAllocator = FailingAllocator;
     EXPECT_EQ(CreateEventList(), nullptr);
-    EXPECT_EQ(RequestedBytes, 4550u);
+    EXPECT_EQ(RequestedBytes, 9550u);
 }
 
 TEST_F(EventListTest, LastEventIndexStopsAtTheFirstEmptyName) {

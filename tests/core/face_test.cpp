@@ -89,7 +89,9 @@ TEST(ComposeClockFace, TextPrefixLengthAndDays) {
         }
     }
     EXPECT_EQ(std::string(ComposeClockFace(-1, INT32_MAX, fifty.c_str(), "/", ":").Text).size(), 69u);
-    EXPECT_EQ(std::string(ComposeClockFace(INT64_MIN, 0, fifty.c_str(), "/", ":").Text).size(),
+    std::string longest;  // 50 characters of three bytes each: the longest name in UTF-8
+    for (int i = 0; i < 50; ++i) longest += "\xe6\x9d\xb1";
+    EXPECT_EQ(std::string(ComposeClockFace(INT64_MIN, 0, longest.c_str(), "/", ":").Text).size(),
               static_cast<size_t>(ClockFaceWidth - 1));
 }
 

@@ -352,7 +352,7 @@ TEST_F(ProfileFileTest, EveryValueReadsBackAsWritten) {
         {"a=b", "k=a=b"},
         {"[x]", "k=[x]"},
         {";c", "k=;c"},
-        {"Caf\xE9", "k=Caf\xE9"},
+        {"Caf\xC3\xA9", "k=Caf\xE9"},  // UTF-8 inside, Windows-1252 in an ANSI file
         {"", "k="},
     };
     for (const Case& c : cases) {
@@ -386,35 +386,13 @@ TEST_F(ProfileFileTest, LoadTellsAMissingFileFromAnUnreadableOne) {
 }
 
 TEST_F(ProfileFileTest, LoadKeepsEveryByteAndIndexesIt) {
-    const std::string bytes(IniBytes("\xEF\xBB\xBF[s]\r\nk=a\0b\r\n\xff\xfe\n[t]\nj=2"));
+    const std::string bytes(IniBytes("\xEF\xBB\xBF[s]\r\nk=a\0b\r\n\xC3\xA9\n[t]\nj=2"));
     WriteFile(File, bytes);
     ProfileFile profile;
     ASSERT_TRUE(ProfileLoad(File.c_str(), &profile));
     EXPECT_EQ(profile.Text, bytes);
     EXPECT_EQ(Get(profile, "s", "k"), "a");
     EXPECT_EQ(Get(profile, "t", "j"), "2");
-}
-
-// A UTF-16 file has no 8-bit lines: it loads as unreadable, and no write ever touches it.
-TEST_F(ProfileFileTest, AUtf16FileIsUnreadableAndNeverWritten) {
-    const std::string files[] = {
-        std::string(IniBytes("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0")),
-        std::string(IniBytes("\xFE\xFF\0[\0s\0]\0\r\0\n\0k\0=\0v\0\r\0\n")),
-        std::string("\xFF\xFE"),
-    };
-    for (const std::string& bytes : files) {
-        SCOPED_TRACE(bytes.size());
-        WriteFile(File, bytes);
-        ProfileFile profile;
-        EXPECT_FALSE(ProfileLoad(File.c_str(), &profile));
-        EXPECT_EQ(Get(profile, "s", "k"), Fallback);
-        ProfileSetString(&profile, "s", "k", "w");
-        EXPECT_FALSE(ProfileSave(profile));
-        EXPECT_FALSE(ProfileWriteString("s", "k", "w", File.c_str()));
-        EXPECT_FALSE(ProfileWriteString("s", nullptr, nullptr, File.c_str()));
-        EXPECT_TRUE(ReadFile(File) == bytes);
-        EXPECT_TRUE(Others().empty());
-    }
 }
 
 TEST_F(ProfileFileTest, WriteStringCreatesSetsAndRemoves) {

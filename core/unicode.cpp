@@ -1,0 +1,96 @@
+// UTF-8 texts: reading and writing characters, UTF-16 lengths, and cuts that never split a character.
+#include "unicode.h"
+
+void AppendUtf8(uint32_t c, std::string* out) {
+    if (c < 0x80) {
+        *out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out += static_cast<char>(0xC0 | (c >> 6));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out += static_cast<char>(0xE0 | (c >> 12));
+        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out += static_cast<char>(0xF0 | (c >> 18));
+        *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+uint32_t ReadUtf8(const char* text, size_t size, size_t at, size_t* length, bool* valid) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text) + at;
+    const size_t left = size - at;
+    *length = 1;
+    *valid = true;
+    if (p[0] < 0x80) return p[0];
+    size_t n;
+    uint32_t c, least;
+    if (p[0] >= 0xC2 && p[0] <= 0xDF) n = 2, c = p[0] & 0x1Fu, least = 0x80;
+    else if (p[0] >= 0xE0 && p[0] <= 0xEF) n = 3, c = p[0] & 0x0Fu, least = 0x800;
+    else if (p[0] >= 0xF0 && p[0] <= 0xF4) n = 4, c = p[0] & 0x07u, least = 0x10000;
+    else n = 0, c = 0, least = 0;
+    if (n == 0 || left < n) {
+        *valid = false;
+        return ReplacementCharacter;
+    }
+    for (size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            *valid = false;
+            return ReplacementCharacter;
+        }
+        c = c << 6 | (p[i] & 0x3Fu);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        *valid = false;
+        return ReplacementCharacter;
+    }
+    *length = n;
+    return c;
+}
+
+bool IsValidUtf8(const char* text, size_t size) {
+    for (size_t at = 0; at < size;) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        size_t length;
+        bool valid;
+        ReadUtf8(text, size, at, &length, &valid);
+        if (!valid) return false;
+        at += length;
+    }
+    return true;
+}
+
+// A lead byte of four gives a character outside the Basic Multilingual Plane: two units.
+size_t Utf16Length(const char* utf8) {
+    size_t units = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p; ++p)
+        if ((*p & 0xC0) != 0x80) units += *p >= 0xF0 ? 2 : 1;
+    return units;
+}
+
+size_t Utf8SpanPrefix(const char* text, size_t size, size_t maxBytes, size_t maxUnits) {
+    size_t at = 0, units = 0;
+    while (at < size) {
+        size_t length;
+        bool valid;
+        const uint32_t c = ReadUtf8(text, size, at, &length, &valid);
+        const size_t take = c >= 0x10000 ? 2 : 1;
+        if (at + length > maxBytes || units + take > maxUnits) break;
+        at += length;
+        units += take;
+    }
+    return at;
+}
+
+// Only the bytes up to 3 past the cut can belong to a character that starts before it.
+size_t Utf8Prefix(const char* utf8, size_t maxBytes, size_t maxUnits) {
+    const size_t bound = maxBytes < AnyLength - 3 ? maxBytes + 3 : AnyLength;
+    size_t size = 0;
+    while (size < bound && utf8[size] != '\0') ++size;
+    return Utf8SpanPrefix(utf8, size, maxBytes, maxUnits);
+}

@@ -1,0 +1,38 @@
+// UTF-8 texts: reading and writing characters, UTF-16 lengths, and cuts that never split a character.
+//
+// Every text inside the program is UTF-8; the limits of names count UTF-16 code units, the
+// unit in which the Windows edit control and the wide functions count, so a character
+// outside the Basic Multilingual Plane counts 2 and is never cut in half.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr uint32_t ReplacementCharacter = 0xFFFD;
+
+// The longest UTF-8 form of a text of `units` UTF-16 code units: 3 bytes for each unit of the
+// Basic Multilingual Plane, 4 for each pair of surrogates, so 3 a unit at most.
+constexpr size_t MaxUtf8BytesOfUnits(size_t units) { return 3 * units; }
+
+// Appends the character c (at most U+10FFFF, no surrogate) as UTF-8.
+void AppendUtf8(uint32_t c, std::string* out);
+
+// The character that starts at text[at] (at < size), and in *length the bytes it takes. An
+// invalid sequence (a stray continuation byte, a cut or overlong sequence, a surrogate, a
+// value past U+10FFFF) gives ReplacementCharacter with *length 1 and *valid false.
+uint32_t ReadUtf8(const char* text, size_t size, size_t at, size_t* length, bool* valid);
+
+// True when the bytes are valid UTF-8 throughout.
+bool IsValidUtf8(const char* text, size_t size);
+
+// The UTF-16 code units of a UTF-8 text (an invalid byte counts as one unit).
+size_t Utf16Length(const char* utf8);
+
+constexpr size_t AnyLength = static_cast<size_t>(-1);
+
+// The bytes of the longest start of the UTF-8 text of `size` bytes that takes at most
+// `maxBytes` bytes and `maxUnits` UTF-16 code units and ends on a character boundary (an
+// invalid byte is a character of its own).
+size_t Utf8SpanPrefix(const char* text, size_t size, size_t maxBytes, size_t maxUnits = AnyLength);
+// The same for a terminated text.
+size_t Utf8Prefix(const char* utf8, size_t maxBytes, size_t maxUnits = AnyLength);

@@ -1,0 +1,32 @@
+// The encodings a settings file may be in: found from its bytes, decoded to UTF-8, encoded back.
+//
+// Texts are UTF-8 inside. A file keeps its encoding: decoding and encoding again give the
+// same bytes for every file that decodes without loss, so the lines a save does not change
+// keep their bytes. A byte-order mark decodes to the UTF-8 mark U+FEFF at the start of the
+// text, and a UTF-16 encoding writes it back as its own mark.
+#pragma once
+#include <string>
+
+enum class TextEncoding {
+    Ansi,          // no mark, and not UTF-8: the ANSI code page of platform.h
+    Utf8,          // no mark, valid UTF-8 with at least one byte outside ASCII
+    Utf8WithMark,  // EF BB BF
+    Utf16Le,       // FF FE
+    Utf16Be        // FE FF
+};
+
+// The encoding of a file's bytes: by its byte-order mark; without one UTF-8 when every byte
+// is valid UTF-8 and at least one lies outside ASCII, else ANSI.
+TextEncoding DetectEncoding(const std::string& bytes);
+
+// Sets *text to the bytes as UTF-8. False when part of them could not be decoded without
+// loss (an odd UTF-16 length, an unpaired surrogate, invalid UTF-8 behind a UTF-8 mark, a
+// byte the ANSI code page has no character for): U+FFFD then stands in its place.
+bool DecodeText(const std::string& bytes, TextEncoding encoding, std::string* text);
+
+// Sets *bytes to the UTF-8 text in the encoding. False when the ANSI code page cannot hold
+// one of its characters.
+bool EncodeText(const std::string& text, TextEncoding encoding, std::string* bytes);
+
+// A few words on why a file in this encoding did not decode without loss, for messages.
+const char* DecodeProblem(TextEncoding encoding);

@@ -5,9 +5,11 @@
 #include <cstring>
 
 const char CliUsage[] =
-    "usage: tavrin-cli [--settings FILE | FILE] [--event N] [--at SECONDS | --watch] [--list]\n"
-    "                  [--format TEMPLATE] [--json] [--help]\n"
+    "usage: tavrin-cli [--settings FILE | FILE] [--codepage NAME] [--event N] [--at SECONDS | --watch]\n"
+    "                  [--list] [--format TEMPLATE] [--json] [--help]\n"
     "  --settings FILE  read FILE instead of Tavrin.ini in the current directory\n"
+    "  --codepage NAME  read a settings file without a byte-order mark that is not UTF-8\n"
+    "                   in code page NAME (such as CP1251) instead of the ANSI code page\n"
     "  --event N        show event N (counted from 0) instead of the saved one\n"
     "  --at SECONDS     show the face for SECONDS since 1970-01-01 00:00:00 UTC\n"
     "  --watch          show the face anew every second until interrupted\n"
@@ -39,6 +41,10 @@ static bool TakeValue(const std::string& option, const char* value, CliOptions* 
         o->SettingsFile = value;
         if (!o->SettingsFile.empty()) return true;
         *error = "option --settings needs a file name";
+    } else if (option == "--codepage") {
+        o->CodePage = value;
+        if (!o->CodePage.empty()) return true;
+        *error = "option --codepage needs a code page name";
     } else if (option == "--event") {
         o->HasEvent = true;
         if (ParseWhole(value, INT32_MIN, INT32_MAX, &n)) return o->Event = static_cast<int32_t>(n), true;
@@ -90,7 +96,8 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i], option = Canonical(arg);
         const bool bare = option == "--settings" && arg != option;
-        const bool takesValue = option == "--settings" || option == "--event" || option == "--at" || option == "--format";
+        const bool takesValue = option == "--settings" || option == "--codepage" || option == "--event" ||
+                                option == "--at" || option == "--format";
         const char* value = bare ? argv[i] : i + 1 < argc ? argv[i + 1] : nullptr;
         if (!takesValue && !TakeFlag(option, options)) {
             *error = "unknown option: " + arg;

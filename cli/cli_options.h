@@ -6,6 +6,7 @@
 
 struct CliOptions {
     std::string SettingsFile;  // empty: "Tavrin.ini" in the current directory
+    std::string CodePage;      // empty: the platform's ANSI code page
     bool HasEvent = false;
     int32_t Event = 0;
     bool HasAt = false;

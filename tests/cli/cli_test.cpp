@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iconv.h>
 #include <pty.h>
 #include <sstream>
 #include <string>
@@ -217,6 +218,80 @@ TEST_F(CliTest, ANameWithALinkAndDotDotReadsTheFileTheSystemOpens) {
         << "the check must look where the read looks";
 }
 
+// The UTF-8 text in iconv's encoding `to`.
+std::string Iconv(const std::string& utf8, const char* to) {
+    const iconv_t cd = iconv_open(to, "UTF-8");
+    std::string out(utf8.size() * 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size(), outLeft = out.size();
+    char* o = &out[0];
+    iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// Each encoding of the settings file, and a named code page: the name comes out as UTF-8.
+TEST_F(CliTest, EveryEncodingOfTheSettingsFileIsReadAndPrintedAsUtf8) {
+    const std::string cyrillic = "\xd0\x96\xd1\x83\xd0\xba", cjk = "\xe6\x9d\xb1\xe4\xba\xac",
+                      astral = "\xf0\x9f\x98\x80 e\xcc\x81", cafe = "Caf\xc3\xa9 \xe2\x82\xac";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* args;
+        std::string name;
+    } cases[] = {
+        {"Windows-1252", OneEvent("Caf\xe9 \x80"), "", cafe},
+        {"UTF-8", OneEvent(cyrillic), "", cyrillic},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + OneEvent(cjk), "", cjk},
+        {"UTF-16LE", "\xFF\xFE" + Iconv(OneEvent(astral), "UTF-16LE"), "", astral},
+        {"UTF-16BE", "\xFE\xFF" + Iconv(OneEvent(cyrillic + cjk), "UTF-16BE"), "", cyrillic + cjk},
+        {"CP1251", OneEvent("\xc6\xf3\xea"), "--codepage CP1251", cyrillic},
+        {"CP1251 leaves UTF-16 as it is", "\xFF\xFE" + Iconv(OneEvent(cjk), "UTF-16LE"), "--codepage CP1251", cjk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("enc.ini", c.bytes);
+        const CliRun r = Cli(std::string("enc.ini --at 86400 ") + c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, " " + c.name + " 0/00:00:00  \n");
+        EXPECT_EQ(Cli(std::string("enc.ini --list ") + c.args).out, "0\t86400\t" + c.name + "\n");
+    }
+    const CliRun unknown = Cli("enc.ini --codepage NO-SUCH-PAGE");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')), "tavrin-cli: unknown code page: NO-SUCH-PAGE");
+}
+
+// A file the settings layer refuses ends the program with the reason, named or not; its
+// default event is never shown instead.
+TEST_F(CliTest, AFileThatCannotBeDecodedWithoutLossExitsOneWithTheReason) {
+    const std::string oddUtf16 = "\xFF\xFE" + Iconv(OneEvent("Whole"), "UTF-16LE") + "x";
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* args;
+        const char* reason;
+    } cases[] = {
+        {"odd.ini", oddUtf16, "--settings odd.ini", "odd.ini: it is not valid UTF-16"},
+        {"Tavrin.ini", oddUtf16, "--format '{name}'", "Tavrin.ini: it is not valid UTF-16"},
+        {"Tavrin.ini", "\xFE\xFF" + Iconv("[Event0]\r\nName=", "UTF-16BE") + std::string("\xd8\x3d", 2), "--json",
+         "Tavrin.ini: it is not valid UTF-16"},
+        {"bad.ini", "\xEF\xBB\xBF" + OneEvent("Caf\xe9"), "bad.ini", "bad.ini: it is marked as UTF-8 but is not"},
+        {"page.ini", OneEvent("a\x98"), "page.ini --codepage CP1251", "page.ini: it holds bytes that have no"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        WriteFile(c.file, c.bytes);
+        const CliRun r = Cli(std::string(c.args) + " --at 86400");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.find(std::string("tavrin-cli: cannot read settings file ") + c.reason), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line";
+        EXPECT_TRUE(Slurp(Folder + "/" + c.file) == c.bytes);
+        Shell("rm -f ./*");
+    }
+}
+
 // Bytes that a terminal would act on, besides the line ends and the list's TAB separators.
 bool HasTerminalControls(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char ch) {
@@ -301,6 +376,9 @@ TEST_F(CliTest, JsonIsValidForEveryNameAndCarriesTextTooltipAndClass) {
          "Q\"uo\\te\\x1b[2J\\x09\xe2\x82\xac\xc3\xa9\\x81<&> 0/00:00:00\n"
          "Q\"uo\\te\\x1b[2J\\x09\xe2\x82\xac\xc3\xa9\\x81<&>|the \"note\"\n1970-01-02 00:00:00 UTC\npast\n"},
         {"Plain", "--at 0", "Plain -1/00:00:00\nPlain\n1970-01-02 00:00:00 UTC\nfuture\n"},
+        {"\xe6\x9d\xb1\xf0\x9f\x98\x80\xe2\x80\xa8x\xc2\x85", "--at 86400",
+         "\xe6\x9d\xb1\xf0\x9f\x98\x80\xe2\x80\xa8x\\x85 0/00:00:00\n\xe6\x9d\xb1\xf0\x9f\x98\x80\xe2\x80\xa8x\\x85\n"
+         "1970-01-02 00:00:00 UTC\npast\n"},
         {"Plain", "--at 0 --format '{sign}{days}d'", "-1d\nPlain\n1970-01-02 00:00:00 UTC\nfuture\n"},
     };
     for (const auto& c : cases) {

@@ -49,11 +49,19 @@ static std::string EventRange() {
     return last == 0 ? "the list holds only event 0" : "the list holds events 0 to " + std::to_string(last);
 }
 
-// Loads the settings and selects the event to show; false (with the exit code) on a bad --event.
+// Loads the settings and selects the event to show; false (with the exit code) on a file
+// the settings layer could not load in full, whose default event is never shown in its
+// place, or on a bad --event.
 static bool LoadAndSelect(const CliOptions& options, int* exitCode) {
     SettingsWritesAllowed = 0;  // this front end never writes the settings file
     ReadSeparators();
     SettingsUsable = LoadSettings();
+    if (!SettingsProblem.empty()) {
+        const char* shown = options.SettingsFile.empty() ? "Tavrin.ini" : options.SettingsFile.c_str();
+        std::fprintf(stderr, "tavrin-cli: cannot read settings file %s: %s\n", shown, SettingsProblem.c_str());
+        *exitCode = 1;
+        return false;
+    }
     int32_t event = StartEventIndex(SettingsUsable, SavedEventIndex);
     if (options.HasEvent) {
         if (options.Event < 0 || options.Event > LastEventIndex(EventList)) {
@@ -85,6 +93,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!ParseCliOptions(argc, argv, &options, &error)) return UsageError(error);
     if (options.Help) return Emit(CliUsage) ? 0 : OutputFailure();
+    if (!options.CodePage.empty() && !SelectAnsiCodePage(options.CodePage.c_str()))
+        return UsageError("unknown code page: " + options.CodePage);
     if (!ChooseFile(options)) return 1;
     EventList = CreateEventList();
     if (!EventList) {

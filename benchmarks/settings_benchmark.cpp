@@ -194,6 +194,37 @@ void BM_LoadSettings(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSettings)->Unit(benchmark::kMicrosecond);
 
+// The same 50 events, named outside ASCII but within Windows-1252, in an ANSI file (argument
+// 0) and in a UTF-16LE one (1): a load and a save of each, to compare their costs.
+const char* const EncodingNames[] = {"ansi", "utf16le"};
+
+void PrepareEncodedFile(benchmark::State& state, const std::string& path) {
+    state.SetLabel(EncodingNames[state.range(0)]);
+    WriteBytes(path, state.range(0) == 0 ? "" : "\xFF\xFE");
+    PrepareEvents(path, 0);
+    for (int i = 0; i < EventCapacity; ++i)
+        std::snprintf(EventList[i].Name, NameWidth, "\xc3\x89v\xc3\xa9nement %d \xe2\x82\xac|caf\xc3\xa9", i);
+    if (!SaveEventList()) std::abort();
+}
+
+void BM_LoadSettingsEncoded(benchmark::State& state) {
+    const std::string folder = NewFolder(), path = folder + "/Tavrin.ini";
+    PrepareEncodedFile(state, path);
+    SettingsWritesAllowed = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(LoadSettings());
+    SettingsWritesAllowed = 1;
+    RemoveFolder(folder);
+}
+BENCHMARK(BM_LoadSettingsEncoded)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveEventListEncoded(benchmark::State& state) {
+    const std::string folder = NewFolder(), path = folder + "/Tavrin.ini";
+    PrepareEncodedFile(state, path);
+    for (auto _ : state) benchmark::DoNotOptimize(SaveEventList());
+    RemoveFolder(folder);
+}
+BENCHMARK(BM_SaveEventListEncoded)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

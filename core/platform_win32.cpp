@@ -288,8 +288,8 @@ static bool CodePageToUtf8(UINT page, const std::string& bytes, std::string* utf
     DWORD flags = MB_ERR_INVALID_CHARS;
     if (units == 0) whole = false, flags = 0, units = MultiByteToWideChar(page, 0, bytes.data(), size, nullptr, 0);
     if (units <= 0) return false;
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(page, flags, bytes.data(), size, &wide[0], units);
+    std::vector<wchar_t> wide(static_cast<size_t>(units));
+    MultiByteToWideChar(page, flags, bytes.data(), size, wide.data(), units);
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
     const size_t start = utf8->size();
     utf8->resize(start + static_cast<size_t>(length));
@@ -303,8 +303,8 @@ static bool Utf8ToCodePage(UINT page, const std::string& utf8, std::string* byte
     const int size = static_cast<int>(utf8.size());
     const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
     if (units <= 0) return false;
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], units);
+    std::vector<wchar_t> wide(static_cast<size_t>(units));
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), units);
     const bool utf = (page == CP_ACP ? GetACP() : page) == CP_UTF8;
     BOOL usedDefault = FALSE;
     const DWORD flags = utf ? 0 : WC_NO_BEST_FIT_CHARS;

@@ -1,5 +1,7 @@
 // Differential tests of the INI component against KERNEL32's own profile functions, on the same files.
 //
+// KERNEL32 is asked through its wide functions, with every name and value converted between
+// UTF-8 and UTF-16, so that both sides speak Unicode whatever the file's encoding.
 // Every case file (the shared table's and the extra ones here) is written to a temporary
 // folder, and every read is made by both readers. Where they differ, the difference must be
 // listed below with its reason, and a listed difference that no longer shows fails too, so
@@ -48,6 +50,28 @@ std::string Utf16Le(const std::string& ascii) {
     for (const char c : ascii) bytes += std::string{c, '\0'};
     return bytes;
 }
+
+std::wstring Wide(const std::string& utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], n, nullptr, nullptr);
+    return utf8;
+}
+
+// A text as a wide argument that stays alive for the call; null stays null.
+struct WideArg {
+    std::wstring Text;
+    bool Null;
+    explicit WideArg(const char* utf8) : Text(utf8 ? Wide(utf8) : std::wstring()), Null(!utf8) {}
+    const wchar_t* get() const { return Null ? nullptr : Text.c_str(); }
+};
 
 // The case files of this test only: the conventions where readers are most likely to part.
 struct ExtraFile {
@@ -132,9 +156,9 @@ std::vector<Read> ExtraReads() {
     reads.push_back({"nbsp", "s", "k"});
     reads.push_back({"utf16", "s", "k"});
     reads.push_back({"bom_non_ascii", "s", "k"});
-    reads.push_back({"non_ascii_names", "Caf\xC9", "K\xC9Y"});
-    reads.push_back({"non_ascii_names", "caf\xC9", "k\xC9y"});
-    reads.push_back({"non_ascii_names", "Caf\xE9", "K\xE9Y"});
+    reads.push_back({"non_ascii_names", "Caf\xC3\x89", "K\xC3\x89Y"});
+    reads.push_back({"non_ascii_names", "caf\xC3\x89", "k\xC3\x89y"});
+    reads.push_back({"non_ascii_names", "Caf\xC3\xA9", "K\xC3\xA9Y"});
     for (const char* fallback : {"dflt  ", "  lead", "tab\t", "", static_cast<const char*>(nullptr)})
         reads.push_back({"fallbacks", "s", "missing", Big, fallback});
     for (size_t size : {1, 2, 4}) reads.push_back({"fallbacks", "s", "missing", size, "abcdef"});
@@ -171,12 +195,9 @@ const KnownDifference KnownDifferences[] = {
      "as above: for Wine that nameless stretch (here empty) comes before \"[]\" and hides it, as a first copy"},
     {"bare_name", "s", "k", Big, "v", nullptr,
      "Wine takes the bare line \"k\" for a first key k without a value; for us a line without '=' is no key"},
-    {"utf16", "s", "k", Big, nullptr, "v",
-     "Wine reads a file with a UTF-16 byte-order mark as UTF-16; we hold every name and value in the ANSI code "
-     "page, so we load such a file as unreadable and never write 8-bit lines into it"},
-    {"bom_non_ascii", "s", "k", Big, "Caf\xC3\xA9", "Caf\xE9",
-     "Wine converts a UTF-8 file with a BOM to the ANSI code page; we skip the BOM and pass the bytes on "
-     "unconverted, as every name and value is"},
+    {"bom_not_at_start", "a", "\xEF\xBB\xBFk", Big, "v", nullptr,
+     "Wine reads a file without a byte-order mark in the ANSI code page; we read it as UTF-8 when it is valid "
+     "UTF-8 with bytes outside ASCII, as today's editors save it, so the inner mark is U+FEFF here"},
     {"long_value", "s", "q", 9, "abcdefgh", "abcdefg",
      "Wine cuts a quoted value one character short when the buffer ends just at its closing quote; we cut at "
      "size - 1"},
@@ -249,24 +270,22 @@ protected:
         for (const ExtraFile& f : ExtraFiles()) WriteFileBytes(f.Name, f.Bytes);
     }
 
-    // Only the UTF-16 file is unreadable to us.
-    static bool LoadsForUs(const std::string& file) { return file != "utf16"; }
-
     std::string Ours(const std::string& file, const Read& r) const {
         ProfileFile profile;
-        EXPECT_EQ(ProfileLoad(PathOf(file).c_str(), &profile), LoadsForUs(file)) << file;
+        EXPECT_TRUE(ProfileLoad(PathOf(file).c_str(), &profile)) << file;
         std::vector<char> buffer(r.Size + 1, '#');
         ProfileGetString(profile, r.Section.c_str(), r.Key.c_str(), r.FallbackText, buffer.data(), r.Size);
         EXPECT_EQ(buffer[r.Size], '#') << "our read wrote past its buffer";
         return std::string(buffer.data(), strnlen(buffer.data(), r.Size));
     }
 
+    // The buffer counts UTF-16 units, ours bytes: the reads that cut are of ASCII values.
     std::string Theirs(const std::string& file, const Read& r) const {
-        std::vector<char> buffer(r.Size + 1, '#');
-        GetPrivateProfileStringA(r.Section.c_str(), r.Key.c_str(), r.FallbackText, buffer.data(),
-                                 static_cast<DWORD>(r.Size), PathOf(file).c_str());
-        EXPECT_EQ(buffer[r.Size], '#') << "KERNEL32's read wrote past its buffer";
-        return std::string(buffer.data(), strnlen(buffer.data(), r.Size));
+        std::vector<wchar_t> buffer(r.Size + 1, L'#');
+        GetPrivateProfileStringW(Wide(r.Section).c_str(), Wide(r.Key).c_str(), WideArg(r.FallbackText).get(),
+                                 buffer.data(), static_cast<DWORD>(r.Size), Wide(PathOf(file)).c_str());
+        EXPECT_EQ(buffer[r.Size], L'#') << "KERNEL32's read wrote past its buffer";
+        return Narrow(std::wstring(buffer.data(), wcsnlen(buffer.data(), r.Size)));
     }
 
     int32_t OursInt(const std::string& file, const char* section, const char* key) const {
@@ -276,7 +295,8 @@ protected:
     }
 
     int32_t TheirsInt(const std::string& file, const char* section, const char* key) const {
-        return static_cast<int32_t>(GetPrivateProfileIntA(section, key, IntFallback, PathOf(file).c_str()));
+        return static_cast<int32_t>(
+            GetPrivateProfileIntW(Wide(section).c_str(), Wide(key).c_str(), IntFallback, Wide(PathOf(file)).c_str()));
     }
 };
 
@@ -403,7 +423,7 @@ const std::vector<Edit>& Edits() {
         {"Choice", "Slow", nullptr},
         {"Event0", "Name", "New Year's Eve"},
         {"Event0", "Note", "a=b ; c"},
-        {"Event2", "Name", "Caf\xE9"},
+        {"Event2", "Name", "Caf\xC3\xA9"},
         {"Event2", "Empty", ""},
         {"Event2", "Long", LongWritten.c_str()},
         {"Event2", "Quoted", "\"q\""},
@@ -418,7 +438,7 @@ const std::vector<Outcome>& Outcomes() {
     static const std::vector<Outcome> outcomes = {
         {"Choice", "Pos", "10, 20"},        {"Choice", "FontFace", "Courier New"}, {"Choice", "FontHeight", "-16"},
         {"Choice", "Slow", nullptr},        {"Event0", "Name", "New Year's Eve"},  {"Event0", "Note", "a=b ; c"},
-        {"Event2", "Name", "Caf\xE9"},      {"Event2", "Empty", ""},               {"Event2", "Long", LongWritten.c_str()},
+        {"Event2", "Name", "Caf\xC3\xA9"}, {"Event2", "Empty", ""},               {"Event2", "Long", LongWritten.c_str()},
         // KERNEL32 writes a value as given, so reading takes its quotes off; we write it quoted, so
         // that it reads back whole.
         {"Event2", "Quoted", "\"q\"", "q"}, {"Event 3", "Name", "blank in the section"},
@@ -436,7 +456,8 @@ TEST_F(Kernel32ProfileTest, EachReadsBackWhatTheOtherWrote) {
     ASSERT_TRUE(ProfileLoad(PathOf("ours_wrote").c_str(), &profile));
     for (const Edit& e : Edits()) {
         ProfileSetString(&profile, e.Section, e.Key, e.Value);
-        EXPECT_TRUE(WritePrivateProfileStringA(e.Section, e.Key, e.Value, PathOf("theirs_wrote").c_str()))
+        EXPECT_TRUE(WritePrivateProfileStringW(WideArg(e.Section).get(), WideArg(e.Key).get(), WideArg(e.Value).get(),
+                                               Wide(PathOf("theirs_wrote")).c_str()))
             << e.Section;
     }
     ASSERT_TRUE(ProfileSave(profile));
@@ -467,7 +488,7 @@ TEST_F(Kernel32ProfileTest, AwkwardValuesWeWriteReadAlike) {
         {"\" x \"", nullptr, nullptr},
         {" lead", nullptr, nullptr},
         {"trail ", nullptr, nullptr},
-        {"Caf\xE9", nullptr, nullptr},
+        {"Caf\xC3\xA9", nullptr, nullptr},
         {"a=b", nullptr, nullptr},
         {"[x]", nullptr, nullptr},
         {";c", nullptr, nullptr},
@@ -481,6 +502,68 @@ TEST_F(Kernel32ProfileTest, AwkwardValuesWeWriteReadAlike) {
         const Read r{"awkward", "s", "k"};
         EXPECT_EQ(Ours("awkward", r), c.value);
         EXPECT_EQ(Theirs("awkward", r), c.theirs ? c.theirs : c.value) << (c.reason ? c.reason : "");
+    }
+}
+
+// Each encoding of a file with each name, saved by us: KERNEL32 reads back the name and the
+// text beside it, and a file KERNEL32 writes in its Unicode form we read back alike. An ANSI
+// file that receives a name outside its code page is UTF-16LE afterwards. (KERNEL32 reads a
+// file without a mark in the ANSI code page, so UTF-8 without one has no reference here.)
+TEST_F(Kernel32ProfileTest, EveryEncodingAndNameWeSaveReadsBackInKernel32) {
+    const struct {
+        const char* what;
+        std::string bytes;  // [Event0] Name=Old, [Event1] Name=Café, in that encoding
+    } files[] = {
+        {"ANSI", "[Event0]\r\nName=Old\r\n[Event1]\r\nName=Caf\xE9\r\n"},
+        {"UTF-8 with mark", "\xEF\xBB\xBF[Event0]\r\nName=Old\r\n[Event1]\r\nName=Caf\xC3\xA9\r\n"},
+        {"UTF-16LE", std::string("\xFF\xFE", 2) + [] {
+             std::string le;
+             for (const wchar_t c : std::wstring(L"[Event0]\r\nName=Old\r\n[Event1]\r\nName=Caf\u00E9\r\n"))
+                 le += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+             return le;
+         }()},
+        {"UTF-16BE", std::string("\xFE\xFF", 2) + [] {
+             std::string be;
+             for (const wchar_t c : std::wstring(L"[Event0]\r\nName=Old\r\n[Event1]\r\nName=Caf\u00E9\r\n"))
+                 be += std::string{static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+             return be;
+         }()},
+    };
+    const struct {
+        const char* name;
+        bool inAnsi;
+    } names[] = {
+        {"\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82", false},               // Привет
+        {"\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1", false},                           // Ωμέγα
+        {"\xe6\x9d\xb1\xe4\xba\xac\xe3\x82\xbf\xe3\x83\xaf\xe3\x83\xbc", false},         // 東京タワー
+        {"\xf0\x9d\x84\x9e clef \xf0\x9f\x98\x80", false},                             // outside the BMP
+        {"e\xcc\x81t\xc3\xa9 n\xcc\x83", false},                                        // combining marks
+        {"Caf\xc3\xa9 \xe2\x82\xac", true},                                             // Café €
+    };
+    for (const auto& f : files) {
+        for (const auto& n : names) {
+            SCOPED_TRACE(std::string(f.what) + ", " + Shown(n.name));
+            WriteFileBytes("encoded", f.bytes);
+            ProfileFile profile;
+            ASSERT_TRUE(ProfileLoad(PathOf("encoded").c_str(), &profile));
+            ProfileSetString(&profile, "Event0", "Name", n.name);
+            ASSERT_TRUE(ProfileSave(profile));
+            EXPECT_EQ(Theirs("encoded", {"encoded", "Event0", "Name"}), n.name);
+            EXPECT_EQ(Theirs("encoded", {"encoded", "Event1", "Name"}), "Caf\xC3\xA9");
+            if (std::string(f.what) == "ANSI" && !n.inAnsi) {
+                ProfileFile again;
+                ASSERT_TRUE(ProfileLoad(PathOf("encoded").c_str(), &again));
+                EXPECT_EQ(again.Encoding, TextEncoding::Utf16Le);
+            }
+        }
+    }
+    // KERNEL32 writes names in other scripts into a UTF-16 file; we read them as it does.
+    WriteFileBytes("theirs_unicode", files[2].bytes);
+    for (const auto& n : names) {
+        SCOPED_TRACE(Shown(n.name));
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Event0", L"Name", Wide(n.name).c_str(), Wide(PathOf("theirs_unicode")).c_str()));
+        EXPECT_EQ(Ours("theirs_unicode", {"theirs_unicode", "Event0", "Name"}), n.name);
+        EXPECT_EQ(Ours("theirs_unicode", {"theirs_unicode", "Event1", "Name"}), "Caf\xC3\xA9");
     }
 }
 
@@ -504,7 +587,9 @@ TEST_F(Kernel32ProfileTest, WritesSucceedAndFailAlike) {
         Written.push_back(ours);
         Written.push_back(theirs);
         EXPECT_EQ(ProfileWriteString(c.section, c.key, c.value, ours.c_str()), c.ok);
-        EXPECT_EQ(WritePrivateProfileStringA(c.section, c.key, c.value, theirs.c_str()) != 0, c.ok);
+        EXPECT_EQ(WritePrivateProfileStringW(WideArg(c.section).get(), WideArg(c.key).get(), WideArg(c.value).get(),
+                                             Wide(theirs).c_str()) != 0,
+                  c.ok);
     }
 }
 

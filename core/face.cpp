@@ -2,6 +2,7 @@
 #include "face.h"
 #include "platform.h"
 #include "text.h"
+#include "unicode.h"
 #include <cstdio>
 #include <cstring>
 
@@ -35,11 +36,19 @@ int FormatClockPrefix(const ElapsedTime& e, const char* displayName, const char*
     return n < outSize ? n : outSize - 1;
 }
 
+// The first character of a separator text, or nothing.
+static void OneCharacter(const char* text, char out[SeparatorWidth]) {
+    size_t length = 0;
+    bool valid = false;
+    if (*text) ReadUtf8(text, std::strlen(text), 0, &length, &valid);
+    CopyText(out, valid ? text : "", length + 1);
+}
+
 static int TwoDigits(int v) { return v < 0 ? 0 : (v > 99 ? 99 : v); }
 
 void FormatTimePart(int hours, int minutes, int seconds, const char* timeSeparator, char out[TimePartWidth]) {
-    char sep[2];
-    CopyText(sep, timeSeparator, sizeof sep);  // at most one character, so the part always fits
+    char sep[SeparatorWidth];
+    OneCharacter(timeSeparator, sep);  // so that the part always fits
     std::snprintf(out, TimePartWidth, "%02d%s%02d%s%02d  ", TwoDigits(hours), sep, TwoDigits(minutes), sep,
                   TwoDigits(seconds));
 }
@@ -48,8 +57,8 @@ ClockFace ComposeClockFace(int64_t now, int64_t target, const char* displayName,
                            const char* timeSeparator) {
     ClockFace face;
     const ElapsedTime e = ComputeElapsedTime(now, target);
-    char dateSep[2];
-    CopyText(dateSep, dateSeparator, sizeof dateSep);
+    char dateSep[SeparatorWidth];
+    OneCharacter(dateSeparator, dateSep);
     char name[NameWidth];
     CopyText(name, displayName, sizeof name);
     face.PrefixLength = FormatClockPrefix(e, name, dateSep, face.Text, ClockFaceWidth);

@@ -1,6 +1,7 @@
 // The current instant and the elapsed-time text of the clock face.
 #pragma once
 #include "event_list.h"
+#include "platform.h"
 #include <cstdint>
 
 // The system's UTC clock in whole seconds; tests may replace ClockSource to choose the time.
@@ -22,11 +23,12 @@ struct ElapsedTime {
 // settings file can name (years -999 to 9999) lies within 7 digits of days of any clock
 // reading in those years; the buffers are sized for the whole range all the same.
 constexpr int MaxDayDigits = 15;
-// Bytes, in UTF-8: blank, the longest display name, " -", the days, the date separator of
-// one byte.
-constexpr int MaxPrefixLength = 1 + (NameWidth - 1) + 2 + MaxDayDigits + 1;
-// "hh:mm:ss" and two blanks, then the terminator.
-constexpr int TimePartWidth = 2 + 1 + 2 + 1 + 2 + 2 + 1;
+// One separator character in UTF-8, without its terminator.
+constexpr int MaxSeparatorBytes = static_cast<int>(SeparatorWidth) - 1;
+// Bytes, in UTF-8: blank, the longest display name, " -", the days, the date separator.
+constexpr int MaxPrefixLength = 1 + (NameWidth - 1) + 2 + MaxDayDigits + MaxSeparatorBytes;
+// "hh:mm:ss" with separators of any one character and two blanks, then the terminator.
+constexpr int TimePartWidth = 2 + MaxSeparatorBytes + 2 + MaxSeparatorBytes + 2 + 2 + 1;
 // The longest face is the longest prefix and the time part, and a terminator.
 constexpr int ClockFaceWidth = MaxPrefixLength + TimePartWidth;
 

@@ -35,10 +35,14 @@ MachineZone ReadMachineZone();
 // The system's UTC clock in whole seconds since 1970-01-01 00:00:00 UTC.
 int64_t ReadUtcClock();
 
-// The user's date and time separators: at most one character each, written into 2-byte
-// buffers. Win32: GetProfileStringA of section Intl (keys sDate, sTime; defaults "/" and
-// ":"). POSIX: the separators of the user's LC_TIME locale ("/" and ":" in the C locale).
-void ReadSystemSeparators(char date[2], char time[2]);
+// A separator is one character in UTF-8 (at most 4 bytes) and its terminator.
+constexpr size_t SeparatorWidth = 4 + 1;
+
+// The user's date and time separators: at most one character each, in UTF-8, written into
+// SeparatorWidth buffers. Win32: GetProfileStringW of section Intl (keys sDate, sTime;
+// defaults "/" and ":"). POSIX: the separators of the user's LC_TIME locale ("/" and ":"
+// in the C locale).
+void ReadSystemSeparators(char date[SeparatorWidth], char time[SeparatorWidth]);
 
 // The stock system font, described by the LOGFONT fields the settings keep.
 struct SystemFontFields {

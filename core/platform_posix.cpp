@@ -147,7 +147,7 @@ static char SeparatorOf(const char* format, char fallback) {
     return fallback;
 }
 
-void ReadSystemSeparators(char date[2], char time[2]) {
+void ReadSystemSeparators(char date[SeparatorWidth], char time[SeparatorWidth]) {
     date[0] = '/', time[0] = ':';
     date[1] = time[1] = '\0';
     locale_t loc = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));

@@ -37,9 +37,17 @@ int64_t ReadUtcClock() {
     return static_cast<int64_t>(ticks / 10000000u) - 11644473600LL;  // 100 ns ticks from 1601
 }
 
-void ReadSystemSeparators(char date[2], char time[2]) {
-    GetProfileStringA("Intl", "sDate", "/", date, 2);
-    GetProfileStringA("Intl", "sTime", ":", time, 2);
+// One UTF-16 unit each (a separator lies in the Basic Multilingual Plane), as UTF-8.
+static void ReadSeparator(const wchar_t* key, const wchar_t* fallback, char out[SeparatorWidth]) {
+    wchar_t unit[2] = L"";
+    GetProfileStringW(L"Intl", key, fallback, unit, 2);
+    if (WideCharToMultiByte(CP_UTF8, 0, unit, -1, out, static_cast<int>(SeparatorWidth), nullptr, nullptr) == 0)
+        out[0] = '\0';
+}
+
+void ReadSystemSeparators(char date[SeparatorWidth], char time[SeparatorWidth]) {
+    ReadSeparator(L"sDate", L"/", date);
+    ReadSeparator(L"sTime", L":", time);
 }
 
 SystemFontFields ReadSystemFont() {

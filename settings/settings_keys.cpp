@@ -15,7 +15,7 @@ uint32_t BackColor = 0, CharColor = 0;
 uint32_t CustomColors[CustomColorCount] = {};
 int SlowFlag = 0, NoborderFlag = 0;
 FontRecord FontDescription = {};
-char DateSeparator[2] = "/", TimeSeparator[2] = ":";
+char DateSeparator[SeparatorWidth] = "/", TimeSeparator[SeparatorWidth] = ":";
 int32_t SavedEventIndex = 0;
 int SettingsWritesAllowed = 1;
 std::string SettingsProblem;

@@ -1,5 +1,6 @@
 // The settings keys: the preference values, their load at start and every save operation.
 #pragma once
+#include "platform.h"
 #include <cstdint>
 #include <string>
 
@@ -23,7 +24,7 @@ extern uint32_t BackColor, CharColor;  // red in the low byte, then green, then 
 extern uint32_t CustomColors[CustomColorCount];
 extern int SlowFlag, NoborderFlag;
 extern FontRecord FontDescription;
-extern char DateSeparator[2], TimeSeparator[2];
+extern char DateSeparator[SeparatorWidth], TimeSeparator[SeparatorWidth];  // one character each
 extern int32_t SavedEventIndex;  // key Event as LoadSettings found it (default 0)
 
 // Hand-off of LoadSettings to the window: receives the loaded colours. Unset: skipped.

@@ -89,10 +89,15 @@ TEST(ComposeClockFace, TextPrefixLengthAndDays) {
         }
     }
     EXPECT_EQ(std::string(ComposeClockFace(-1, INT32_MAX, fifty.c_str(), "/", ":").Text).size(), 69u);
-    std::string longest;  // 50 characters of three bytes each: the longest name in UTF-8
+    // 50 characters of three bytes each, the longest name in UTF-8, and separators of four.
+    std::string longest;
     for (int i = 0; i < 50; ++i) longest += "\xe6\x9d\xb1";
-    EXPECT_EQ(std::string(ComposeClockFace(INT64_MIN, 0, longest.c_str(), "/", ":").Text).size(),
+    const char* const wide = "\xf0\x9f\x98\x80";
+    EXPECT_EQ(std::string(ComposeClockFace(INT64_MIN, 0, longest.c_str(), wide, wide).Text).size(),
               static_cast<size_t>(ClockFaceWidth - 1));
+    // A separator is one character, never a part of one.
+    EXPECT_EQ(std::string(ComposeClockFace(0, 0, "N", "\xe3\x80\x82.", "\xef\xbc\x9a:").Text),
+              " N 0\xe3\x80\x82" "00\xef\xbc\x9a" "00\xef\xbc\x9a" "00  ");
 }
 
 TEST(FormatTimePart, TwoDigitsEachAndTwoBlanks) {

@@ -4,6 +4,8 @@
 #include "profile.h"
 #include "settings_keys.h"
 #include "settings_path.h"
+#include "text_encoding.h"
+#include "unicode.h"
 #include "zone.h"
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
+    // Whatever the bytes, the text is valid UTF-8; decoded without loss, it encodes back to them.
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const TextEncoding encoding = DetectEncoding(bytes);
+    std::string text, back;
+    const bool whole = DecodeText(bytes, encoding, &text);
+    if (!IsValidUtf8(text.data(), text.size())) std::abort();
+    if (whole && (!EncodeText(text, encoding, &back) || back != bytes)) std::abort();
+
     std::snprintf(SettingsPath, SettingsPathWidth, "%s", path.c_str());
     SettingsWritesAllowed = 0;
     MachineZoneSource = FixedZone;  // keep the input as it is; the edits below run in memory

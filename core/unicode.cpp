@@ -1,5 +1,6 @@
-// UTF-8 texts: reading and writing characters, UTF-16 lengths, and cuts that never split a character.
+// UTF-8 texts: reading and writing characters, UTF-16 lengths and conversions, and cuts that never split a character.
 #include "unicode.h"
+#include <cstring>
 
 void AppendUtf8(uint32_t c, std::string* out) {
     if (c < 0x80) {
@@ -93,4 +94,48 @@ size_t Utf8Prefix(const char* utf8, size_t maxBytes, size_t maxUnits) {
     size_t size = 0;
     while (size < bound && utf8[size] != '\0') ++size;
     return Utf8SpanPrefix(utf8, size, maxBytes, maxUnits);
+}
+
+size_t Utf8ToUtf16(const char* utf8, char16_t* out, size_t width) {
+    if (width == 0) return 0;
+    const size_t size = std::strlen(utf8);
+    size_t at = 0, n = 0;
+    while (at < size) {
+        size_t length;
+        bool valid;
+        const uint32_t c = ReadUtf8(utf8, size, at, &length, &valid);
+        const size_t units = c >= 0x10000 ? 2 : 1;
+        if (n + units > width - 1) break;
+        if (units == 2) {
+            out[n++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out[n++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out[n++] = static_cast<char16_t>(c);
+        }
+        at += length;
+    }
+    out[n] = u'\0';
+    return n;
+}
+
+size_t Utf16ToUtf8(const char16_t* utf16, char* out, size_t width) {
+    if (width == 0) return 0;
+    size_t n = 0;
+    std::string one;
+    for (const char16_t* p = utf16; *p; ++p) {
+        uint32_t c = *p;
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(p[1]) - 0xDC00);
+            ++p;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = ReplacementCharacter;
+        }
+        one.clear();
+        AppendUtf8(c, &one);
+        if (n + one.size() > width - 1) break;
+        std::memcpy(out + n, one.data(), one.size());
+        n += one.size();
+    }
+    out[n] = '\0';
+    return n;
 }

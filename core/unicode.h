@@ -1,4 +1,4 @@
-// UTF-8 texts: reading and writing characters, UTF-16 lengths, and cuts that never split a character.
+// UTF-8 texts: reading and writing characters, UTF-16 lengths and conversions, and cuts that never split a character.
 //
 // Every text inside the program is UTF-8; the limits of names count UTF-16 code units, the
 // unit in which the Windows edit control and the wide functions count, so a character
@@ -36,3 +36,14 @@ constexpr size_t AnyLength = static_cast<size_t>(-1);
 size_t Utf8SpanPrefix(const char* text, size_t size, size_t maxBytes, size_t maxUnits = AnyLength);
 // The same for a terminated text.
 size_t Utf8Prefix(const char* utf8, size_t maxBytes, size_t maxUnits = AnyLength);
+
+// Writes the terminated UTF-8 text as UTF-16 into `out`, `width` units with the terminator,
+// cut before a character that would not fit whole (a surrogate pair is never split); an
+// invalid byte becomes U+FFFD. Gives the units written, the terminator not counted. A
+// width of 0 writes nothing.
+size_t Utf8ToUtf16(const char* utf8, char16_t* out, size_t width);
+
+// Writes the terminated UTF-16 text as UTF-8 into `out`, `width` bytes with the terminator,
+// cut before a character that would not fit whole; an unpaired surrogate becomes U+FFFD.
+// Gives the bytes written, the terminator not counted. A width of 0 writes nothing.
+size_t Utf16ToUtf8(const char16_t* utf16, char* out, size_t width);

@@ -32,9 +32,9 @@ static bool ChooseFile(const CliOptions& options) {
     const bool named = !options.SettingsFile.empty();
     const char* shown = named ? options.SettingsFile.c_str() : "Tavrin.ini";
     SettingsPath[0] = '\0';
-    if (named) FullPathName(shown, SettingsPath, SettingsPathWidth);
+    if (named) SettingsFullPath(shown, SettingsPath);
     else ChooseSettingsPath("");
-    std::string contents, reason = "its full path is longer than " + std::to_string(SettingsPathWidth - 1) + " characters";
+    std::string contents, reason = "its full path is longer than " + std::to_string(SettingsPathLength) + " characters";
     bool missing = false;
     if (SettingsPath[0] != '\0' &&
         (ReadWholeFile(SettingsPath, &contents, &missing, &reason) || (missing && !named)))

@@ -44,11 +44,16 @@ constexpr size_t SeparatorWidth = 4 + 1;
 // in the C locale).
 void ReadSystemSeparators(char date[SeparatorWidth], char time[SeparatorWidth]);
 
+// A font's face name: at most 31 UTF-16 units (LOGFONTW's 32 with the terminator), held in
+// UTF-8.
+constexpr size_t FaceNameLength = 31;
+constexpr size_t FaceNameWidth = 3 * FaceNameLength + 1;
+
 // The stock system font, described by the LOGFONT fields the settings keep.
 struct SystemFontFields {
     int32_t Height, Width, Escapement, Orientation, Weight;
     uint8_t Italic, Underline, StrikeOut, CharSet, OutPrecision, ClipPrecision, Quality, PitchAndFamily;
-    char FaceName[32];
+    char FaceName[FaceNameWidth];
 };
 SystemFontFields ReadSystemFont();
 

@@ -1,9 +1,11 @@
 // The platform seam on Win32 (KERNEL32 and GDI32).
 #include "platform.h"
+#include "unicode.h"
 #include <windows.h>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -51,8 +53,8 @@ void ReadSystemSeparators(char date[SeparatorWidth], char time[SeparatorWidth]) 
 }
 
 SystemFontFields ReadSystemFont() {
-    LOGFONTA lf{};
-    GetObjectA(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
+    LOGFONTW lf{};
+    GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
     SystemFontFields f{};
     f.Height = lf.lfHeight;
     f.Width = lf.lfWidth;
@@ -67,25 +69,42 @@ SystemFontFields ReadSystemFont() {
     f.ClipPrecision = lf.lfClipPrecision;
     f.Quality = lf.lfQuality;
     f.PitchAndFamily = lf.lfPitchAndFamily;
-    std::memcpy(f.FaceName, lf.lfFaceName, sizeof f.FaceName);
-    f.FaceName[sizeof f.FaceName - 1] = '\0';
+    lf.lfFaceName[LF_FACESIZE - 1] = L'\0';
+    Utf16ToUtf8(reinterpret_cast<const char16_t*>(lf.lfFaceName), f.FaceName, sizeof f.FaceName);
     return f;
 }
 
+// A UTF-8 path as the wide functions take it (a path has no more UTF-16 units than bytes).
+static std::vector<wchar_t> Wide(const char* utf8) {
+    const size_t width = std::strlen(utf8) + 1;
+    std::vector<wchar_t> wide(width);
+    Utf8ToUtf16(utf8, reinterpret_cast<char16_t*>(wide.data()), width);
+    return wide;
+}
+
+// A wide text as UTF-8 (each unit gives at most 3 bytes).
+static std::string Utf8(const wchar_t* wide) {
+    std::vector<char> utf8(3 * std::wcslen(wide) + 1);
+    Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide), utf8.data(), utf8.size());
+    return utf8.data();
+}
+
 bool FullPathName(const char* relative, char* out, size_t size) {
-    std::vector<char> full(32768);
-    const DWORD n = GetFullPathNameA(relative, static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0 || n >= full.size() || static_cast<size_t>(n) + 1 > size) return false;
-    std::memcpy(out, full.data(), static_cast<size_t>(n) + 1);
+    std::vector<wchar_t> full(32768);
+    const DWORD n = GetFullPathNameW(Wide(relative).data(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0 || n >= full.size()) return false;
+    const std::string path = Utf8(full.data());
+    if (path.size() + 1 > size) return false;
+    std::memcpy(out, path.c_str(), path.size() + 1);
     return true;
 }
 
 // The system's text for an error code, without its line end.
 static std::string SystemReason(DWORD error) {
-    char text[256] = "";
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                                   sizeof text, nullptr);
-    std::string reason(text, n);
+    wchar_t text[256] = L"";
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                   sizeof text / sizeof text[0], nullptr);
+    std::string reason = Utf8(text);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' ||
                                reason.back() == '.'))
         reason.pop_back();
@@ -100,10 +119,11 @@ static bool ReadFailure(std::string* reason, const std::string& text) {
 bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::string* reason) {
     if (missing) *missing = false;
     contents->clear();
-    const DWORD attributes = GetFileAttributesA(path);
+    const std::vector<wchar_t> widePath = Wide(path);
+    const DWORD attributes = GetFileAttributesW(widePath.data());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return ReadFailure(reason, "is a folder");
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE h = CreateFileW(widePath.data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
@@ -132,18 +152,18 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::
     return true;
 }
 
-static bool MoveIntoPlace(const char* temp, const char* path) {
-    return MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+static bool MoveIntoPlace(const wchar_t* temp, const wchar_t* path) {
+    return MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 // A save's temporary file, as GetTempFileNameA names it: "tvr", one to four hexadecimal
 // digits (Windows writes four, Wine as many as the number needs), ".tmp" in any case.
-static bool IsTemporaryName(const char* name) {
-    if (_strnicmp(name, "tvr", 3) != 0) return false;
-    const char* digits = name + 3;
+static bool IsTemporaryName(const wchar_t* name) {
+    if (_wcsnicmp(name, L"tvr", 3) != 0) return false;
+    const wchar_t* digits = name + 3;
     size_t n = 0;
-    while (n < 5 && std::isxdigit(static_cast<unsigned char>(digits[n]))) ++n;
-    return n >= 1 && n <= 4 && _stricmp(digits + n, ".tmp") == 0;
+    while (n < 5 && digits[n] < 0x80 && std::isxdigit(static_cast<unsigned char>(digits[n]))) ++n;
+    return n >= 1 && n <= 4 && _wcsicmp(digits + n, L".tmp") == 0;
 }
 
 // FILETIME counts 100 ns steps.
@@ -156,16 +176,16 @@ static uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHig
 // younger one may belong to a save that another process is making right now.
 static void RemoveStaleTemporaries(const std::string& folder) {
     const std::string prefix = folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((prefix + "tvr*.tmp").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Wide((prefix + "tvr*.tmp").c_str()).data(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     const uint64_t staleBefore = Ticks(now) - StaleTemporaryAge * FileTimeTicksPerSecond;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY || !IsTemporaryName(found.cFileName)) continue;
-        if (Ticks(found.ftLastWriteTime) < staleBefore) DeleteFileA((prefix + found.cFileName).c_str());
-    } while (FindNextFileA(search, &found));
+        if (Ticks(found.ftLastWriteTime) < staleBefore) DeleteFileW(Wide((prefix + Utf8(found.cFileName)).c_str()).data());
+    } while (FindNextFileW(search, &found));
     FindClose(search);
 }
 
@@ -179,8 +199,8 @@ static bool IsSharingError(DWORD error) {
 // True when the file can be opened for deletion now, which its replacement needs. Trying
 // this first keeps a blocked ReplaceFileA from being called at all: under Wine each failed
 // call leaves an empty "rf*.tmp" file of its own behind.
-static bool DeletableNow(const char* path) {
-    HANDLE h = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+static bool DeletableNow(const wchar_t* path) {
+    HANDLE h = CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     CloseHandle(h);
@@ -188,10 +208,10 @@ static bool DeletableNow(const char* path) {
 }
 
 // One try at putting temp in the place of path; the error, or ERROR_SUCCESS.
-static DWORD TryPutInPlace(const char* temp, const char* path, bool exists) {
+static DWORD TryPutInPlace(const wchar_t* temp, const wchar_t* path, bool exists) {
     if (!exists) return MoveIntoPlace(temp, path) ? ERROR_SUCCESS : GetLastError();
     if (!DeletableNow(path)) return GetLastError();
-    return ReplaceFileA(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ? ERROR_SUCCESS
+    return ReplaceFileW(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ? ERROR_SUCCESS
                                                                                                  : GetLastError();
 }
 
@@ -200,7 +220,7 @@ static DWORD TryPutInPlace(const char* temp, const char* path, bool exists) {
 // attributes and security; a new file just moves in. `onlyCopy` is set when the old file is
 // already gone or moved aside while the new one is still at temp, which must then never be
 // deleted, as it is the only copy of the settings.
-static bool PutInPlace(const char* temp, const char* path, bool exists, bool* onlyCopy) {
+static bool PutInPlace(const wchar_t* temp, const wchar_t* path, bool exists, bool* onlyCopy) {
     for (int attempt = 1;; ++attempt) {
         const DWORD error = TryPutInPlace(temp, path, exists);
         if (error == ERROR_SUCCESS) return true;
@@ -226,8 +246,8 @@ static std::string FolderOf(const char* path) {
     return folder.data();
 }
 
-static bool WriteTemporary(const char* temp, const std::string& contents) {
-    HANDLE h = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+static bool WriteTemporary(const wchar_t* temp, const std::string& contents) {
+    HANDLE h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = contents.empty() ||
@@ -239,19 +259,22 @@ static bool WriteTemporary(const char* temp, const std::string& contents) {
 
 bool ReplaceWholeFile(const char* path, const std::string& contents) {
     if (path[0] == '\0') return false;
-    const DWORD attributes = GetFileAttributesA(path);
+    const std::vector<wchar_t> widePath = Wide(path);
+    const DWORD attributes = GetFileAttributesW(widePath.data());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
     const std::string folder = FolderOf(path);
-    char temp[MAX_PATH + 16];
-    if (folder.size() > MAX_PATH - 14) return false;
+    const std::vector<wchar_t> wideFolder = Wide(folder.c_str());
+    wchar_t temp[MAX_PATH + 16];
+    if (wideFolder.size() - 1 > MAX_PATH - 14) return false;
     RemoveStaleTemporaries(folder);
-    if (!GetTempFileNameA(folder.c_str(), "tvr", 0, temp)) return false;
+    if (!GetTempFileNameW(wideFolder.data(), L"tvr", 0, temp)) return false;
     bool onlyCopy = false;
-    const bool ok = WriteTemporary(temp, contents) && PutInPlace(temp, path, exists, &onlyCopy);
+    const bool ok = WriteTemporary(temp, contents) && PutInPlace(temp, widePath.data(), exists, &onlyCopy);
     // The only copy of the settings is kept under a name that no later save sweeps away.
-    if (!ok && onlyCopy) MoveFileExA(temp, (std::string(path) + UnsavedSuffix).c_str(), MOVEFILE_REPLACE_EXISTING);
-    else if (!ok) DeleteFileA(temp);
+    if (!ok && onlyCopy)
+        MoveFileExW(temp, Wide((std::string(path) + UnsavedSuffix).c_str()).data(), MOVEFILE_REPLACE_EXISTING);
+    else if (!ok) DeleteFileW(temp);
     return ok;
 }
 
@@ -259,7 +282,7 @@ FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
     FileLock lock = {-1};
     if (!path || path[0] == '\0') return lock;
     // Read access is enough for LockFileEx, and lets an existing read-only lock file serve.
-    HANDLE h = CreateFileA((std::string(path) + ".lock").c_str(), GENERIC_READ,
+    HANDLE h = CreateFileW(Wide((std::string(path) + ".lock").c_str()).data(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return lock;  // a read-only folder: go on without the lock

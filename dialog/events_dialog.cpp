@@ -5,6 +5,7 @@
 #include "selection.h"
 #include "settings_keys.h"
 #include "text.h"
+#include "wide_text.h"
 #include "zone.h"
 #include <cstdio>
 #include <cstdlib>
@@ -34,23 +35,37 @@ constexpr int RowTextWidth = 64;
 // The name editor: a bordered single-line edit control that scrolls its text sideways.
 constexpr DWORD NameEditorStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL;
 static_assert(NameEditorStyle == 0x50800080, "the name editor's style");
-constexpr int NameLength = MaxNameLength;  // characters of a Name, without its terminator
+constexpr int NameLength = MaxNameLength;  // UTF-16 units of a Name, without its terminator
+constexpr int NameUnits = NameLength + 1;  // a Name in a wide buffer
 
-static int RowCount() { return static_cast<int>(SendMessageA(EventNameList, LB_GETCOUNT, 0, 0)); }
-static int SelectedRow() { return static_cast<int>(SendMessageA(EventNameList, LB_GETCURSEL, 0, 0)); }
-static void SelectRow(int row) { SendMessageA(EventNameList, LB_SETCURSEL, static_cast<WPARAM>(row), 0); }
+static int RowCount() { return static_cast<int>(SendMessageW(EventNameList, LB_GETCOUNT, 0, 0)); }
+static int SelectedRow() { return static_cast<int>(SendMessageW(EventNameList, LB_GETCURSEL, 0, 0)); }
+static void SelectRow(int row) { SendMessageW(EventNameList, LB_SETCURSEL, static_cast<WPARAM>(row), 0); }
 static bool IsRow(int row) { return row >= 0 && row < RowCount(); }
-static void AddRow(HWND list, const char* text) { SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
+static void AddRow(HWND list, const char* text) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideText<NameUnits>(text).Text));
+}
 static void InsertRow(HWND list, int row, const char* text) {
-    SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+    SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(WideText<NameUnits>(text).Text));
+}
+
+// A row's text in UTF-8, into `out` of `width` bytes; empty when the row holds more than
+// `units` UTF-16 units.
+static void RowText(HWND list, int row, char* out, int width, int units) {
+    out[0] = '\0';
+    wchar_t text[RowTextWidth > NameUnits ? RowTextWidth : NameUnits] = L"";
+    if (units > static_cast<int>(sizeof text / sizeof text[0]) - 1) return;
+    if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0) > units) return;
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+    ToUtf8(text, out, width);
 }
 
 // The Win32 form would be LB_SELECTSTRING; the value lists allow no selection, so the
 // match is found and scrolled to the top directly, which is all that the lists rely on.
 bool ShowValue(HWND list, const char* text) {
-    const LRESULT row = SendMessageA(list, LB_FINDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    const LRESULT row = SendMessageW(list, LB_FINDSTRING, 0, reinterpret_cast<LPARAM>(WideText<RowTextWidth>(text).Text));
     if (row == LB_ERR) return false;
-    SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
+    SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
     return true;
 }
 
@@ -59,12 +74,12 @@ bool ShowValue(HWND list, const char* text) {
 // keys step on from the value shown. LB_SELECTSTRING is the message that moves the caret
 // of a list without selection; searching from the row before the top row finds that row.
 static void PutCaretOnShownRow(HWND list) {
-    const LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
-    if (top == LB_ERR || SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(top), 0) >= RowTextWidth) return;
-    char text[RowTextWidth] = "";
-    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(text));
-    SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(top - 1), reinterpret_cast<LPARAM>(text));
-    SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+    if (top == LB_ERR || SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(top), 0) >= RowTextWidth) return;
+    wchar_t text[RowTextWidth] = L"";
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(text));
+    SendMessageW(list, LB_SELECTSTRING, static_cast<WPARAM>(top - 1), reinterpret_cast<LPARAM>(text));
+    SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
 }
 
 // The record's texts in the lists' order.
@@ -100,10 +115,10 @@ static void StoreShownTime() {
     char* const* fields = FieldsOf(&WorkingList[ShownEvent]);
     for (int i = MonthList; i <= ZoneList; ++i) {
         HWND list = ValueLists[i];
-        const LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
-        if (SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(top), 0) >= RowTextWidth) continue;
+        const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+        if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(top), 0) >= RowTextWidth) continue;
         char text[RowTextWidth] = "";
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(text));
+        RowText(list, static_cast<int>(top), text, RowTextWidth, RowTextWidth - 1);
         CopyText(fields[i], text, static_cast<size_t>(FieldWidths[i]));
     }
 }
@@ -125,7 +140,7 @@ static void BuildLocalZoneLabel(HWND zoneList, ZoneCode machine) {
     const int magnitude = bias < 0 ? -bias : bias;
     std::snprintf(LocalZoneLabel, sizeof LocalZoneLabel, "Local (GMT%s%02d:%s)", bias < 0 ? "+" : "-", magnitude / 2,
                   magnitude % 2 ? "30" : "00");
-    const int rows = static_cast<int>(SendMessageA(zoneList, LB_GETCOUNT, 0, 0));
+    const int rows = static_cast<int>(SendMessageW(zoneList, LB_GETCOUNT, 0, 0));
     InsertRow(zoneList, rows - k, LocalZoneLabel);
 }
 
@@ -141,7 +156,7 @@ static void FillValueLists() {
         AddRow(ValueLists[SecondList], text);
     }
     for (const char* a : {"pm", "24", "am"}) AddRow(ValueLists[AmPmList], a);
-    SendMessageA(ValueLists[ZoneList], LB_SETHORIZONTALEXTENT, ZoneListExtent, 0);
+    SendMessageW(ValueLists[ZoneList], LB_SETHORIZONTALEXTENT, ZoneListExtent, 0);
     for (int i = 0; ZoneTable[i].Label[0] != '\0'; ++i) InsertRow(ValueLists[ZoneList], 0, ZoneTable[i].Label);
 }
 
@@ -171,7 +186,7 @@ static void OnInitDialog(HWND dialog) {
 static void RemoveEvent(int row) {
     const int n = RowCount();
     if (n < 2 || row < 0 || row >= n) return;
-    SendMessageA(EventNameList, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+    SendMessageW(EventNameList, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
     std::memmove(&WorkingList[row], &WorkingList[row + 1], sizeof(EventRecord) * static_cast<size_t>(n - 1 - row));
     WorkingList[n - 1].Name[0] = '\0';
     if (row < n - 1) {
@@ -179,7 +194,7 @@ static void RemoveEvent(int row) {
     } else {
         SelectRow(row - 1);
         const int top = row - 1 - (VisibleNameRows - 1);
-        SendMessageA(EventNameList, LB_SETTOPINDEX, static_cast<WPARAM>(top < 0 ? 0 : top), 0);
+        SendMessageW(EventNameList, LB_SETTOPINDEX, static_cast<WPARAM>(top < 0 ? 0 : top), 0);
     }
     ShowSelectedTime();
 }
@@ -191,9 +206,8 @@ static void SwapEvents(int a, int b) {
     std::memcpy(&WorkingList[a], &WorkingList[b], sizeof swap);
     std::memcpy(&WorkingList[b], &swap, sizeof swap);
     char text[NameWidth] = "";
-    if (SendMessageA(EventNameList, LB_GETTEXTLEN, static_cast<WPARAM>(a), 0) < NameWidth)
-        SendMessageA(EventNameList, LB_GETTEXT, static_cast<WPARAM>(a), reinterpret_cast<LPARAM>(text));
-    SendMessageA(EventNameList, LB_DELETESTRING, static_cast<WPARAM>(a), 0);
+    RowText(EventNameList, a, text, NameWidth, NameLength);
+    SendMessageW(EventNameList, LB_DELETESTRING, static_cast<WPARAM>(a), 0);
     InsertRow(EventNameList, b, text);
 }
 
@@ -213,9 +227,9 @@ static LRESULT CALLBACK NameEditorProc(HWND editor, UINT message, WPARAM wParam,
     if (message == WM_DESTROY) {
         if (WorkingList && IsRow(EditedRow)) {
             if (PendingName[0] != '\0') {
-                SendMessageA(EventNameList, LB_DELETESTRING, static_cast<WPARAM>(EditedRow), 0);
+                SendMessageW(EventNameList, LB_DELETESTRING, static_cast<WPARAM>(EditedRow), 0);
                 InsertRow(EventNameList, EditedRow, PendingName);
-                CopyText(WorkingList[EditedRow].Name, PendingName, NameWidth);
+                CopyName(WorkingList[EditedRow].Name, PendingName);
                 SelectRow(EditedRow);
             } else {
                 RemoveEvent(EditedRow);
@@ -228,23 +242,23 @@ static LRESULT CALLBACK NameEditorProc(HWND editor, UINT message, WPARAM wParam,
         SetFocus(editor);  // another control of the program: the editor keeps the focus
         return 0;
     }
-    return CallWindowProcA(base, editor, message, wParam, lParam);
+    return CallWindowProcW(base, editor, message, wParam, lParam);
 }
 
 static void StartNameEditor() {
     RECT row;
-    SendMessageA(EventNameList, LB_GETITEMRECT, static_cast<WPARAM>(EditedRow), reinterpret_cast<LPARAM>(&row));
-    NameEditor = CreateWindowExA(0, "edit", "", NameEditorStyle, row.left, row.top, row.right - row.left,
+    SendMessageW(EventNameList, LB_GETITEMRECT, static_cast<WPARAM>(EditedRow), reinterpret_cast<LPARAM>(&row));
+    NameEditor = CreateWindowExW(0, L"edit", L"", NameEditorStyle, row.left, row.top, row.right - row.left,
                                  row.bottom - row.top, EventNameList, reinterpret_cast<HMENU>(IdNameEditor),
-                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(EventNameList, GWLP_HINSTANCE)),
+                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(EventNameList, GWLP_HINSTANCE)),
                                  nullptr);
     if (!NameEditor) return;
     EditorBaseProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(NameEditor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NameEditorProc)));
+        SetWindowLongPtrW(NameEditor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NameEditorProc)));
     NameEditorActive = true;
     SetFocus(NameEditor);
-    SendMessageA(NameEditor, EM_LIMITTEXT, NameLength, 0);
-    SendMessageA(NameEditor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(PendingName));
+    SendMessageW(NameEditor, EM_LIMITTEXT, NameLength, 0);
+    SendMessageW(NameEditor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WideText<NameUnits>(PendingName).Text));
     UpdateWindow(NameEditor);
 }
 
@@ -253,7 +267,7 @@ static void EditSelected() {
     const int row = SelectedRow();
     if (!WorkingList || !IsRow(row) || NameEditor) return;
     EditedRow = row;
-    CopyText(PendingName, WorkingList[EditedRow].Name, NameWidth);
+    CopyName(PendingName, WorkingList[EditedRow].Name);
     StartNameEditor();
 }
 
@@ -274,11 +288,13 @@ static void AddEvent() {
 }
 
 static void FinishEditing() {
-    char line[NameWidth] = "";  // a Name and the terminator that EM_GETLINE does not write
-    *reinterpret_cast<WORD*>(line) = NameLength;  // EM_GETLINE reads the buffer's size from its first word
-    const LRESULT n = SendMessageA(NameEditor, EM_GETLINE, 0, reinterpret_cast<LPARAM>(line));
-    line[n > 0 && n < NameWidth ? n : 0] = '\0';
-    CopyText(PendingName, line, NameWidth);
+    wchar_t line[NameUnits] = L"";  // a Name and the terminator that EM_GETLINE does not write
+    line[0] = static_cast<wchar_t>(NameLength);  // EM_GETLINE reads the buffer's size from its first unit
+    const LRESULT n = SendMessageW(NameEditor, EM_GETLINE, 0, reinterpret_cast<LPARAM>(line));
+    line[n > 0 && n < NameUnits ? n : 0] = L'\0';
+    char name[NameWidth];
+    ToUtf8(line, name, NameWidth);
+    CopyName(PendingName, name);
     DestroyWindow(NameEditor);
     ShowSelectedTime();
 }

@@ -6,6 +6,7 @@
 #include "profile.h"
 #include "settings_path.h"
 #include "text.h"
+#include "unicode.h"
 #include <cstdio>
 #include <cstring>
 
@@ -72,6 +73,7 @@ void LoadFont() {
     LoadCurrent(&profile);
     char face[sizeof d.lfFaceName];
     ProfileGetString(profile, Choice, "FontFace", f.FaceName, face, sizeof face);
+    face[Utf8Prefix(face, sizeof face - 1, FaceNameLength)] = '\0';  // as many units as LOGFONTW holds
     std::memcpy(d.lfFaceName, face, sizeof face);
     d.lfHeight = ProfileGetInt(profile, Choice, "FontHeight", f.Height);
     d.lfWeight = ProfileGetInt(profile, Choice, "FontWeight", f.Weight);

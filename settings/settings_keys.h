@@ -8,12 +8,12 @@ struct ScreenPoint {
     int32_t x, y;
 };
 
-// The LOGFONT fields of the clock's font, in LOGFONT's order.
+// The LOGFONT fields of the clock's font, in LOGFONT's order; the face name in UTF-8.
 struct FontRecord {
     int32_t lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
     uint8_t lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality,
         lfPitchAndFamily;
-    char lfFaceName[32];
+    char lfFaceName[FaceNameWidth];
 };
 
 constexpr int CustomColorCount = 16;

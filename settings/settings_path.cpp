@@ -8,19 +8,26 @@
 char SettingsPath[SettingsPathWidth] = "";
 
 // The working text holds the two-character prefix, the tail and the terminator: a tail of
-// more than SettingsPathWidth - 3 (257) characters cannot be taken with its prefix, and is
+// more than SettingsPathLength - 2 (257) characters cannot be taken with its prefix, and is
 // ignored as a whole.
-constexpr size_t LongestTail = SettingsPathWidth - 3;
+constexpr size_t LongestTail = SettingsPathLength - 2;
+
+bool SettingsFullPath(const char* relative, char* out) {
+    char full[SettingsPathWidth];
+    if (!FullPathName(relative, full, sizeof full) || Utf16Length(full) > SettingsPathLength) return false;
+    std::memcpy(out, full, std::strlen(full) + 1);
+    return true;
+}
 
 void ChooseSettingsPath(const char* tail) {
     char working[SettingsPathWidth];
     std::snprintf(working, sizeof working, "%sTavrin.ini", CurrentDirectoryPrefix);
-    FullPathName(working, SettingsPath, sizeof SettingsPath);  // on failure SettingsPath stays as it was
+    SettingsFullPath(working, SettingsPath);  // on failure SettingsPath stays as it was
 
     const size_t length = std::strlen(tail);
-    if (length > LongestTail) return;
+    if (Utf16Length(tail) > LongestTail || length + 3 > sizeof working) return;
     for (size_t i = 0; i <= length; ++i) working[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(tail[i])));
     if (!std::strstr(working, ".ini")) return;
     std::snprintf(working, sizeof working, "%s%s", CurrentDirectoryPrefix, tail);
-    FullPathName(working, SettingsPath, sizeof SettingsPath);
+    SettingsFullPath(working, SettingsPath);
 }

@@ -1,6 +1,7 @@
 // The platform's font and colour choosers, their library loaded when a command first needs one.
 #include "choosers.h"
 #include "clock_state.h"
+#include "gdi_objects.h"
 #include "settings_keys.h"
 #include <cstring>
 
@@ -10,13 +11,13 @@ constexpr char ChooserLibraryName[] = "comdlg32.dll";
 constexpr char ChooserLibraryMissing[] =
     "Can't load comdlg32.dll!\r\n\nThe font and color choosers are not available.";
 
-using FontChooserEntry = BOOL(WINAPI*)(CHOOSEFONTA*);
-using ColorChooserEntry = BOOL(WINAPI*)(CHOOSECOLORA*);
+using FontChooserEntry = BOOL(WINAPI*)(CHOOSEFONTW*);
+using ColorChooserEntry = BOOL(WINAPI*)(CHOOSECOLORW*);
 static FontChooserEntry ChooseFontEntry = nullptr;
 static ColorChooserEntry ChooseColorEntry = nullptr;
 
-static CHOOSECOLORA CharColorChooser;
-static CHOOSECOLORA BackColorChooser;
+static CHOOSECOLORW CharColorChooser;
+static CHOOSECOLORW BackColorChooser;
 
 static HMODULE PlatformLoadLibrary(const char* name) { return LoadLibraryA(name); }
 HMODULE (*LoadChooserLibrary)(const char* name) = PlatformLoadLibrary;
@@ -35,8 +36,8 @@ static Entry EntryPoint(HMODULE library, const char* name) {
 static bool ChoosersReady(HWND owner) {
     if (ChooseFontEntry && ChooseColorEntry) return true;
     if (HMODULE library = LoadChooserLibrary(ChooserLibraryName)) {
-        ChooseFontEntry = EntryPoint<FontChooserEntry>(library, "ChooseFontA");
-        ChooseColorEntry = EntryPoint<ColorChooserEntry>(library, "ChooseColorA");
+        ChooseFontEntry = EntryPoint<FontChooserEntry>(library, "ChooseFontW");
+        ChooseColorEntry = EntryPoint<ColorChooserEntry>(library, "ChooseColorW");
         if (ChooseFontEntry && ChooseColorEntry) return true;
         ForgetChooserEntries();
         FreeLibrary(library);
@@ -45,16 +46,16 @@ static bool ChoosersReady(HWND owner) {
     return false;
 }
 
-static BOOL PlatformFontChooser(CHOOSEFONTA* chooser) {
+static BOOL PlatformFontChooser(CHOOSEFONTW* chooser) {
     return ChoosersReady(chooser->hwndOwner) && ChooseFontEntry(chooser);
 }
-static BOOL PlatformColorChooser(CHOOSECOLORA* chooser) {
+static BOOL PlatformColorChooser(CHOOSECOLORW* chooser) {
     return ChoosersReady(chooser->hwndOwner) && ChooseColorEntry(chooser);
 }
-BOOL (*RunFontChooser)(CHOOSEFONTA* chooser) = PlatformFontChooser;
-BOOL (*RunColorChooser)(CHOOSECOLORA* chooser) = PlatformColorChooser;
+BOOL (*RunFontChooser)(CHOOSEFONTW* chooser) = PlatformFontChooser;
+BOOL (*RunColorChooser)(CHOOSECOLORW* chooser) = PlatformColorChooser;
 
-static void InitColorChooser(CHOOSECOLORA* chooser, COLORREF color) {
+static void InitColorChooser(CHOOSECOLORW* chooser, COLORREF color) {
     std::memset(chooser, 0, sizeof *chooser);
     chooser->lStructSize = sizeof *chooser;
     chooser->hwndOwner = ClockWindow;
@@ -71,20 +72,19 @@ void InitColorChoosers() {
 // The chooser works on a copy: a platform chooser may leave its last selection in the
 // record even when the user cancels, and the description must keep matching the font in use.
 bool ChooseClockFont(HWND owner) {
-    LOGFONTA choice;
-    std::memcpy(&choice, &FontDescription, sizeof choice);
-    CHOOSEFONTA chooser;
+    LOGFONTW choice = WideFontDescription(FontDescription);
+    CHOOSEFONTW chooser;
     std::memset(&chooser, 0, sizeof chooser);
     chooser.lStructSize = sizeof chooser;
     chooser.hwndOwner = owner;
     chooser.lpLogFont = &choice;
     chooser.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
     if (!RunFontChooser(&chooser)) return false;
-    std::memcpy(&FontDescription, &choice, sizeof choice);
+    FontDescription = FontRecordOf(choice);
     return true;
 }
 
-static bool ChooseInto(CHOOSECOLORA* chooser, uint32_t* color) {
+static bool ChooseInto(CHOOSECOLORW* chooser, uint32_t* color) {
     chooser->rgbResult = *color;
     if (!RunColorChooser(chooser)) return false;
     *color = chooser->rgbResult;

@@ -14,8 +14,8 @@ bool ChooseCharColor();
 bool ChooseBackColor();
 
 // The platform's choosers; tests replace them to answer without a dialog.
-extern BOOL (*RunFontChooser)(CHOOSEFONTA* chooser);
-extern BOOL (*RunColorChooser)(CHOOSECOLORA* chooser);
+extern BOOL (*RunFontChooser)(CHOOSEFONTW* chooser);
+extern BOOL (*RunColorChooser)(CHOOSECOLORW* chooser);
 
 // Loads the choosers' library; tests replace it to make the load fail, and forget the loaded
 // entry points so that the next chooser asks for the library again.

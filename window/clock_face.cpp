@@ -5,6 +5,7 @@
 #include "selection.h"
 #include "settings_keys.h"
 #include "tick.h"
+#include "wide_text.h"
 #include <cstring>
 
 int32_t LayoutTextLength = 0;
@@ -35,7 +36,7 @@ static void KeepOnAMonitor() {
     if (MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) return;
     MONITORINFO info;
     info.cbSize = sizeof info;
-    if (!GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) return;
+    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) return;
     const RECT& work = info.rcWork;
     if (WindowPos.x + WindowSize.cx > work.right) WindowPos.x = work.right - WindowSize.cx;
     if (WindowPos.y + WindowSize.cy > work.bottom) WindowPos.y = work.bottom - WindowSize.cy;
@@ -57,10 +58,10 @@ static void MakeLayout(HWND hwnd, HDC hdc, const ClockFace& face) {
         char sample[ClockFaceWidth];
         std::memcpy(sample, face.Text, static_cast<size_t>(face.PrefixLength));
         FormatTimePart(n, n, n, TimeSeparator, sample + face.PrefixLength);
-        const int timeLength = static_cast<int>(std::strlen(sample + face.PrefixLength));
-        const int count = face.PrefixLength + timeLength - (FontDescription.lfItalic ? 0 : 1);
+        const WideText<ClockFaceWidth> wide(sample);
+        const int count = wide.Length - (FontDescription.lfItalic ? 0 : 1);
         SIZE extent = {0, 0};
-        GetTextExtentPoint32A(hdc, sample, count, &extent);
+        GetTextExtentPoint32W(hdc, wide, count, &extent);
         if (extent.cx > WindowSize.cx) WindowSize.cx = extent.cx;
         if (extent.cy > WindowSize.cy) WindowSize.cy = extent.cy;
     }
@@ -77,11 +78,12 @@ static void MakeLayout(HWND hwnd, HDC hdc, const ClockFace& face) {
 }
 
 // From one pixel left of the first seconds digit to the window's right edge. The seconds
-// stand four characters before the end of the time part (two digits, two blanks).
+// stand four characters before the end of the time part (two digits, two blanks), measured
+// on the text as it is drawn.
 static void MeasureSecondsRect(HDC hdc, const ClockFace& face) {
-    const int count = static_cast<int>(std::strlen(face.Text)) - 4;
+    const WideText<ClockFaceWidth> wide(face.Text);
     SIZE extent = {0, 0};
-    GetTextExtentPoint32A(hdc, face.Text, count, &extent);
+    GetTextExtentPoint32W(hdc, wide, wide.Length - 4, &extent);
     SecondsRect = {extent.cx - 1, 0, WindowSize.cx, extent.cy};
     SecondsRectStale = false;
 }
@@ -113,5 +115,5 @@ void PaintClockFace(HWND hwnd, HDC hdc) {
     client.top += 1;
     // No prefix processing: an "&" in a name is drawn as typed, as the title bar and the
     // Events dialog show it, so the text drawn is the text SecondsRect was measured on.
-    DrawTextA(hdc, face.Text, -1, &client, DT_NOCLIP | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(hdc, WideText<ClockFaceWidth>(face.Text), -1, &client, DT_NOCLIP | DT_SINGLELINE | DT_NOPREFIX);
 }

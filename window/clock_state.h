@@ -47,6 +47,7 @@ enum MenuPosition : UINT {
 };
 
 constexpr char ProgramName[] = "Tavrin";
+constexpr wchar_t WideProgramName[] = L"Tavrin";  // the class name and the icon's
 
 // Every message box of the program goes through here; tests replace it to answer boxes.
 extern int (*ShowMessageBox)(HWND owner, const char* text, const char* title, UINT style);

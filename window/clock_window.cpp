@@ -12,24 +12,36 @@
 #include "settings_keys.h"
 #include "settings_path.h"
 #include "tick.h"
+#include "wide_text.h"
 #include <cstdio>
+#include <string>
 
-// The title: the selected event's DisplayName, a blank and the program's name.
-constexpr int TitleWidth = NameWidth + 7;  // 50 characters of name, " Tavrin", terminator
+// The title: the selected event's DisplayName, a blank and the program's name, in UTF-8 and
+// in UTF-16 units.
+constexpr int TitleWidth = NameWidth + 7;       // the longest name, " Tavrin", terminator
+constexpr int TitleUnits = MaxNameLength + 7;
 
 // Selection hands off to the window: the title and a repaint with erasing.
 static void ShowSelectionInTitle() {
     char title[TitleWidth];
     std::snprintf(title, sizeof title, "%s %s", DisplayName, ProgramName);
-    SetWindowTextA(ClockWindow, title);
+    SetWindowTextW(ClockWindow, WideText<TitleUnits>(title));
 }
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
 // The settings hand over the colours just loaded, which are BackColor and CharColor.
 static void ApplyColorsToWindow(uint32_t, uint32_t) { ApplyClockColors(ClockWindow, false); }
 
+// The start's warning; a file that exists but could not be loaded in full is named with why.
+static void WarnUnusableSettings(HWND hwnd) {
+    const std::string first = SettingsProblem.empty() ? "Unable to read or create Initialization file."
+                                                      : "Unable to read Initialization file " + std::string(SettingsPath) +
+                                                            ": " + SettingsProblem + ".";
+    TellUser(hwnd, (first + "\r\n\nYour preferences will not be saved for future use.").c_str(), MB_ICONWARNING);
+}
+
 // Creation: font, separators, colour choosers, settings and the saved selection, frame.
-static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* create) {
+static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* create) {
     AppInstance = create->hInstance;
     ClockWindow = hwnd;
     if (!EventList) return 0;
@@ -43,14 +55,11 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* create) {
     ReadSeparators();
     InitColorChoosers();
     SettingsUsable = LoadSettings();
-    if (!SettingsUsable) {
-        TellUser(hwnd, "Unable to read or create Initialization file.\r\n\nYour preferences will not be saved for future use.",
-                 MB_ICONWARNING);
-    }
+    if (!SettingsUsable) WarnUnusableSettings(hwnd);
     SelectEvent(StartEventIndex(SettingsUsable, SavedEventIndex));
-    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    LONG style = GetWindowLongW(hwnd, GWL_STYLE);
     style = NoborderFlag ? (style & ~WS_DLGFRAME) : (style | WS_DLGFRAME);
-    SetWindowLongA(hwnd, GWL_STYLE, style);
+    SetWindowLongW(hwnd, GWL_STYLE, style);
     return 0;
 }
 
@@ -80,7 +89,7 @@ static LRESULT OnPaint(HWND hwnd) {
 // The user's session ends: keep the position; everything else was saved when it changed.
 static LRESULT OnQueryEndSession(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     SavePosition();
-    return DefWindowProcA(hwnd, WM_QUERYENDSESSION, wParam, lParam);
+    return DefWindowProcW(hwnd, WM_QUERYENDSESSION, wParam, lParam);
 }
 
 // The session really ends: the process may be ended without the window's destruction, so
@@ -104,13 +113,13 @@ static LRESULT OnSystemCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     case SC_MOVE: return OnMoveCommand(hwnd, wParam, lParam);
     case SC_MINIMIZE: return OnMinimizeCommand(hwnd, wParam, lParam);
     case SC_RESTORE: return OnRestoreCommand(hwnd, wParam, lParam);
-    default: return DefWindowProcA(hwnd, WM_SYSCOMMAND, wParam, lParam);
+    default: return DefWindowProcW(hwnd, WM_SYSCOMMAND, wParam, lParam);
     }
 }
 
 LRESULT CALLBACK ClockWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE: return OnCreate(hwnd, reinterpret_cast<const CREATESTRUCTA*>(lParam));
+    case WM_CREATE: return OnCreate(hwnd, reinterpret_cast<const CREATESTRUCTW*>(lParam));
     case WM_DESTROY: return OnDestroy(hwnd);
     case WM_PAINT: return OnPaint(hwnd);
     case WM_QUERYENDSESSION: return OnQueryEndSession(hwnd, wParam, lParam);
@@ -131,21 +140,21 @@ LRESULT CALLBACK ClockWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         break;
     case WM_RBUTTONDOWN: return OnRightPress(hwnd, lParam);
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 static ATOM RegisterClockClass(HINSTANCE instance) {
-    WNDCLASSEXA wc = {};
+    WNDCLASSEXW wc = {};
     wc.cbSize = sizeof wc;
     wc.style = CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = ClockWndProc;
     wc.hInstance = instance;
-    wc.hIcon = LoadIconA(instance, ProgramName);
-    wc.hIconSm = LoadIconA(instance, ProgramName);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIconW(instance, WideProgramName);
+    wc.hIconSm = LoadIconW(instance, WideProgramName);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));  // a resource number
     wc.hbrBackground = TrackedSolidBrush(RGB(0, 0, 0));
-    wc.lpszClassName = ProgramName;
-    const ATOM atom = RegisterClassExA(&wc);
+    wc.lpszClassName = WideProgramName;
+    const ATOM atom = RegisterClassExW(&wc);
     if (!atom) TrackedDelete(wc.hbrBackground);
     return atom;
 }
@@ -155,8 +164,9 @@ static void BuildSystemMenu(HWND hwnd) {
     SystemMenu = GetSystemMenu(hwnd, FALSE);
     DeleteMenu(SystemMenu, StandardMaximizePosition, MF_BYPOSITION);
     DeleteMenu(SystemMenu, StandardSizePosition, MF_BYPOSITION);
-    AppendMenuA(SystemMenu, MF_SEPARATOR, 0, nullptr);
-    for (const OwnMenuItem& item : OwnMenuItems) AppendMenuA(SystemMenu, MF_STRING, item.Command, item.Text);
+    AppendMenuW(SystemMenu, MF_SEPARATOR, 0, nullptr);
+    for (const OwnMenuItem& item : OwnMenuItems)
+        AppendMenuW(SystemMenu, MF_STRING, item.Command, WideText<ShortTextUnits>(item.Text));
     EnableMenuItem(SystemMenu, RestorePosition, MF_BYPOSITION | MF_GRAYED);
 }
 
@@ -173,7 +183,7 @@ HWND StartClock(HINSTANCE instance, const char* commandTail, int* exitCode) {
     }
     ChooseSettingsPath(commandTail);
     EventList = CreateEventList();
-    HWND hwnd = CreateWindowExA(0, ProgramName, ProgramName, WS_POPUP | WS_DLGFRAME | WS_SYSMENU, 200, 200, 1, 1,
+    HWND hwnd = CreateWindowExW(0, WideProgramName, WideProgramName, WS_POPUP | WS_DLGFRAME | WS_SYSMENU, 200, 200, 1, 1,
                                 nullptr, nullptr, instance, nullptr);
     if (!hwnd) {
         TellUser(nullptr, "Can't create the clock window!", MB_ICONWARNING);
@@ -203,9 +213,9 @@ HWND StartClock(HINSTANCE instance, const char* commandTail, int* exitCode) {
 
 int RunMessageLoop() {
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     return static_cast<int>(msg.wParam);
 }

@@ -2,16 +2,17 @@
 #include "gdi_objects.h"
 #include "clock_state.h"
 #include "settings_keys.h"
+#include "wide_text.h"
+#include <cstring>
 
-static_assert(sizeof(FontRecord) == sizeof(LOGFONTA), "FontRecord mirrors LOGFONTA field for field");
 
 HFONT ClockFont = nullptr;
 
 static int Live = 0;
 
-static HFONT PlatformFont(const LOGFONTA* description) { return CreateFontIndirectA(description); }
+static HFONT PlatformFont(const LOGFONTW* description) { return CreateFontIndirectW(description); }
 static BOOL PlatformDelete(HGDIOBJ object) { return DeleteObject(object); }
-HFONT (*CreateFontObject)(const LOGFONTA* description) = PlatformFont;
+HFONT (*CreateFontObject)(const LOGFONTW* description) = PlatformFont;
 BOOL (*DeleteDrawingObject)(HGDIOBJ object) = PlatformDelete;
 
 HBRUSH TrackedSolidBrush(COLORREF color) {
@@ -20,7 +21,7 @@ HBRUSH TrackedSolidBrush(COLORREF color) {
     return brush;
 }
 
-HFONT TrackedFont(const LOGFONTA* description) {
+HFONT TrackedFont(const LOGFONTW* description) {
     HFONT font = CreateFontObject(description);
     if (font) ++Live;
     return font;
@@ -39,7 +40,30 @@ void TrackedDelete(HGDIOBJ object) {
 
 int LiveGdiObjects() { return Live; }
 
-static const LOGFONTA* Description() { return reinterpret_cast<const LOGFONTA*>(&FontDescription); }
+LOGFONTW WideFontDescription(const FontRecord& f) {
+    LOGFONTW w = {};
+    w.lfHeight = f.lfHeight, w.lfWidth = f.lfWidth, w.lfEscapement = f.lfEscapement;
+    w.lfOrientation = f.lfOrientation, w.lfWeight = f.lfWeight, w.lfItalic = f.lfItalic;
+    w.lfUnderline = f.lfUnderline, w.lfStrikeOut = f.lfStrikeOut, w.lfCharSet = f.lfCharSet;
+    w.lfOutPrecision = f.lfOutPrecision, w.lfClipPrecision = f.lfClipPrecision, w.lfQuality = f.lfQuality;
+    w.lfPitchAndFamily = f.lfPitchAndFamily;
+    ToWide(f.lfFaceName, w.lfFaceName, LF_FACESIZE);
+    return w;
+}
+
+FontRecord FontRecordOf(const LOGFONTW& w) {
+    FontRecord f = {};
+    f.lfHeight = w.lfHeight, f.lfWidth = w.lfWidth, f.lfEscapement = w.lfEscapement;
+    f.lfOrientation = w.lfOrientation, f.lfWeight = w.lfWeight, f.lfItalic = w.lfItalic;
+    f.lfUnderline = w.lfUnderline, f.lfStrikeOut = w.lfStrikeOut, f.lfCharSet = w.lfCharSet;
+    f.lfOutPrecision = w.lfOutPrecision, f.lfClipPrecision = w.lfClipPrecision, f.lfQuality = w.lfQuality;
+    f.lfPitchAndFamily = w.lfPitchAndFamily;
+    wchar_t face[LF_FACESIZE];
+    std::memcpy(face, w.lfFaceName, sizeof face);
+    face[LF_FACESIZE - 1] = L'\0';
+    ToUtf8(face, f.lfFaceName, sizeof f.lfFaceName);
+    return f;
+}
 
 static HFONT StockFont() { return static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
 
@@ -50,13 +74,15 @@ static void SelectIntoWindow(HWND hwnd, HFONT font) {
 }
 
 void CreateClockFont(HWND hwnd) {
-    ClockFont = TrackedFont(Description());
+    const LOGFONTW description = WideFontDescription(FontDescription);
+    ClockFont = TrackedFont(&description);
     if (!ClockFont) ClockFont = StockFont();
     SelectIntoWindow(hwnd, ClockFont);
 }
 
 bool ReplaceClockFont(HWND hwnd) {
-    HFONT font = TrackedFont(Description());
+    const LOGFONTW description = WideFontDescription(FontDescription);
+    HFONT font = TrackedFont(&description);
     if (!font) return false;
     SelectIntoWindow(hwnd, font);
     TrackedDelete(ClockFont);
@@ -73,7 +99,7 @@ void DeleteClockFont() {
 
 void ReplaceClassBrush(HWND hwnd, HBRUSH brush) {
     TrackedDelete(reinterpret_cast<HGDIOBJ>(
-        SetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush))));
+        SetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush))));
 }
 
 void ApplyClockColors(HWND hwnd, bool newClassBrush) {

@@ -1,17 +1,23 @@
 // The program's drawing objects: counted creations and deletions, the clock's font, its colours.
 #pragma once
+#include "settings_keys.h"
 #include <windows.h>
 
 HBRUSH TrackedSolidBrush(COLORREF color);
-HFONT TrackedFont(const LOGFONTA* description);
+HFONT TrackedFont(const LOGFONTW* description);
 // Deletes an object made above (or the registration brush); stock objects are left alone.
 void TrackedDelete(HGDIOBJ object);
 // The platform's creation and deletion under the two above. Tests replace them to model a
 // font the platform refuses, or the refusal to delete an object still selected into a context.
-extern HFONT (*CreateFontObject)(const LOGFONTA* description);
+extern HFONT (*CreateFontObject)(const LOGFONTW* description);
 extern BOOL (*DeleteDrawingObject)(HGDIOBJ object);
 // Objects made here and not yet deleted.
 int LiveGdiObjects();
+
+// The font description as the wide functions take it, and back: the face name converted
+// between UTF-8 and UTF-16, every other field as it is.
+LOGFONTW WideFontDescription(const FontRecord& font);
+FontRecord FontRecordOf(const LOGFONTW& font);
 
 // The font of the face, selected into the window's own context, which keeps it from then on.
 // Exactly one is in use from the window's creation to its destruction.

@@ -1,8 +1,11 @@
 // The program's entry point: start the clock, run its messages, return the exit code.
 #include "clock_window.h"
+#include "command_tail.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int) {
+// The tail is read from the wide command line: the ANSI one WinMain receives would lose a
+// name outside the ANSI code page.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     int exitCode = 0;
-    if (!StartClock(instance, commandTail, &exitCode)) return exitCode;
+    if (!StartClock(instance, CommandTail().c_str(), &exitCode)) return exitCode;
     return RunMessageLoop();
 }

@@ -49,26 +49,26 @@ static void EventsCommand(HWND hwnd) {
         TellUser(hwnd, "Can't allocate temporary list memory!", MB_ICONWARNING);
         return;
     }
-    DialogBoxParamA(AppInstance, "EventsBox", hwnd, EventsDialogProc, 0);
+    DialogBoxParamW(AppInstance, L"EventsBox", hwnd, EventsDialogProc, 0);
     ReleaseEventBlock(WorkingList);
     WorkingList = nullptr;
 }
 
 static void AlwaysOnTopCommand(HWND hwnd) {
-    const bool topmost = (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    const bool topmost = (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     CheckMenuItem(SystemMenu, CmdAlwaysOnTop, MF_BYCOMMAND | (topmost ? MF_UNCHECKED : MF_CHECKED));
     if (!IsIconic(hwnd))
         SetWindowPos(hwnd, topmost ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void UpdateTopmostCheck(HWND hwnd) {
-    const bool topmost = (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    const bool topmost = (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     CheckMenuItem(SystemMenu, CmdAlwaysOnTop, MF_BYCOMMAND | (topmost ? MF_CHECKED : MF_UNCHECKED));
 }
 
 static void NoborderCommand(HWND hwnd) {
-    const LONG style = GetWindowLongA(hwnd, GWL_STYLE) ^ WS_DLGFRAME;
-    SetWindowLongA(hwnd, GWL_STYLE, style);
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE) ^ WS_DLGFRAME;
+    SetWindowLongW(hwnd, GWL_STYLE, style);
     NoborderFlag = (style & WS_DLGFRAME) ? 0 : 1;
     CheckMenuItem(SystemMenu, CmdNoborder, MF_BYCOMMAND | (NoborderFlag ? MF_CHECKED : MF_UNCHECKED));
     SaveNoborder();

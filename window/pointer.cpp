@@ -82,7 +82,7 @@ LRESULT OnMoveCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     GetCursorPos(&p);
     WindowPos = {p.x - WindowSize.cx / 2, p.y - WindowSize.cy / 2};
     MoveToWindowPos(hwnd);
-    const LRESULT result = DefWindowProcA(hwnd, WM_SYSCOMMAND, wParam, lParam);
+    const LRESULT result = DefWindowProcW(hwnd, WM_SYSCOMMAND, wParam, lParam);
     RECT r;
     GetWindowRect(hwnd, &r);
     WindowPos = {r.left, r.top};

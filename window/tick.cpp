@@ -62,13 +62,13 @@ void SetRestoredMenu() { SetMinimizedItems(false); }
 LRESULT OnMinimizeCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     SetMinimizedMenu();
     StopTickTimer(hwnd);
-    return DefWindowProcA(hwnd, WM_SYSCOMMAND, wParam, lParam);
+    return DefWindowProcW(hwnd, WM_SYSCOMMAND, wParam, lParam);
 }
 
 // A refused timer closes the window; the restore then has no window left to act on.
 LRESULT OnRestoreCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     SetRestoredMenu();
-    if (!StartTickTimer(hwnd, PollInterval)) SendMessageA(hwnd, WM_CLOSE, 0, 0);
+    if (!StartTickTimer(hwnd, PollInterval)) SendMessageW(hwnd, WM_CLOSE, 0, 0);
     if (!IsWindow(hwnd)) return 0;
-    return DefWindowProcA(hwnd, WM_SYSCOMMAND, wParam, lParam);
+    return DefWindowProcW(hwnd, WM_SYSCOMMAND, wParam, lParam);
 }

@@ -42,18 +42,24 @@ TEST(ChooseSettingsPath, TakesTheWholeTailWhenItNamesAnIniFile) {
 
 TEST(ChooseSettingsPath, KeepsTheDefaultWhenTheNameDoesNotFit) {
     const std::string fallback = CurrentFolder() + "/Tavrin.ini";
-    const size_t room = SettingsPathWidth - 1 - CurrentFolder().size() - 1;  // characters left for the name
+    const size_t room = SettingsPathLength - CurrentFolder().size() - 1;  // characters left for the name
     for (const std::string& tail : {std::string(254, 'x') + ".ini", std::string(300, 'y') + ".ini",
                                     std::string(room - 3, 'z') + ".ini"}) {
         SCOPED_TRACE(tail.size());
         ChooseSettingsPath(tail.c_str());
         EXPECT_EQ(std::string(SettingsPath), fallback);
-        EXPECT_LT(std::string(SettingsPath).size(), SettingsPathWidth);
+        EXPECT_LE(std::string(SettingsPath).size(), SettingsPathLength);
     }
-    // The longest name that fits is taken.
+    // The longest name that fits is taken; the limit counts UTF-16 units, not bytes.
     const std::string longest = std::string(room - 4, 'w') + ".ini";
     ChooseSettingsPath(longest.c_str());
     EXPECT_EQ(std::string(SettingsPath), CurrentFolder() + "/" + longest);
+    std::string cyrillic;
+    for (size_t i = 0; i < room - 4; ++i) cyrillic += "\xd0\x96";
+    for (const std::string& name : {cyrillic + ".ini", cyrillic + "x.ini"}) {
+        ChooseSettingsPath(name.c_str());
+        EXPECT_EQ(std::string(SettingsPath), name.size() == cyrillic.size() + 4 ? CurrentFolder() + "/" + name : fallback);
+    }
 }
 
 // "lnk/../x.ini" with lnk a link to a folder elsewhere names the x.ini beside that folder,

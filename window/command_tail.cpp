@@ -1,0 +1,21 @@
+// The command-line tail in UTF-8, taken from the wide command line.
+#include "command_tail.h"
+#include "unicode.h"
+#include <windows.h>
+#include <cwchar>
+#include <vector>
+
+std::string CommandTail() {
+    const wchar_t* p = GetCommandLineW();
+    if (*p == L'"') {
+        for (++p; *p && *p != L'"'; ++p) {
+        }
+        if (*p) ++p;
+    } else {
+        while (*p > L' ') ++p;
+    }
+    while (*p && *p <= L' ') ++p;
+    std::vector<char> tail(3 * std::wcslen(p) + 1);
+    Utf16ToUtf8(reinterpret_cast<const char16_t*>(p), tail.data(), tail.size());
+    return tail.data();
+}

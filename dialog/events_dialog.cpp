@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 EventRecord* WorkingList = nullptr;
 char LocalZoneLabel[LocalZoneLabelWidth] = "";
@@ -42,18 +43,20 @@ static int RowCount() { return static_cast<int>(SendMessageW(EventNameList, LB_G
 static int SelectedRow() { return static_cast<int>(SendMessageW(EventNameList, LB_GETCURSEL, 0, 0)); }
 static void SelectRow(int row) { SendMessageW(EventNameList, LB_SETCURSEL, static_cast<WPARAM>(row), 0); }
 static bool IsRow(int row) { return row >= 0 && row < RowCount(); }
+// A row: a Name, or a value list's text.
+constexpr int RowUnits = RowTextWidth > NameUnits ? RowTextWidth : NameUnits;
 static void AddRow(HWND list, const char* text) {
-    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideText<NameUnits>(text).Text));
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideText<RowUnits>(text).Text));
 }
 static void InsertRow(HWND list, int row, const char* text) {
-    SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(WideText<NameUnits>(text).Text));
+    SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(WideText<RowUnits>(text).Text));
 }
 
 // A row's text in UTF-8, into `out` of `width` bytes; empty when the row holds more than
 // `units` UTF-16 units.
 static void RowText(HWND list, int row, char* out, int width, int units) {
     out[0] = '\0';
-    wchar_t text[RowTextWidth > NameUnits ? RowTextWidth : NameUnits] = L"";
+    wchar_t text[RowUnits] = L"";
     if (units > static_cast<int>(sizeof text / sizeof text[0]) - 1) return;
     if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0) > units) return;
     SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
@@ -292,6 +295,10 @@ static void FinishEditing() {
     line[0] = static_cast<wchar_t>(NameLength);  // EM_GETLINE reads the buffer's size from its first unit
     const LRESULT n = SendMessageW(NameEditor, EM_GETLINE, 0, reinterpret_cast<LPARAM>(line));
     line[n > 0 && n < NameUnits ? n : 0] = L'\0';
+    // At the limit the editor takes the first unit of a pair and refuses the second: the
+    // half character is dropped, never written.
+    const size_t units = std::wcslen(line);
+    if (units > 0 && line[units - 1] >= 0xD800 && line[units - 1] <= 0xDBFF) line[units - 1] = L'\0';
     char name[NameWidth];
     ToUtf8(line, name, NameWidth);
     CopyName(PendingName, name);

@@ -19,7 +19,7 @@
 // The title: the selected event's DisplayName, a blank and the program's name, in UTF-8 and
 // in UTF-16 units.
 constexpr int TitleWidth = NameWidth + 7;       // the longest name, " Tavrin", terminator
-constexpr int TitleUnits = MaxNameLength + 7;
+constexpr int TitleUnits = MaxNameLength + 7 + 1;
 
 // Selection hands off to the window: the title and a repaint with erasing.
 static void ShowSelectionInTitle() {

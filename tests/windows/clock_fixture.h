@@ -28,6 +28,26 @@
 #include "settings_path.h"
 #include "tick.h"
 
+// UTF-8 and UTF-16, for driving and reading the Unicode windows.
+inline std::wstring WideOf(const std::string& utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+    return wide;
+}
+inline std::string Utf8Of(const std::wstring& wide) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], n, nullptr, nullptr);
+    return utf8;
+}
+// A window's text in UTF-8.
+inline std::string WindowText(HWND hwnd) {
+    wchar_t text[256] = L"";
+    GetWindowTextW(hwnd, text, 256);
+    return Utf8Of(text);
+}
+
 struct ShownBox {
     std::string Text, Title;
     UINT Style;
@@ -204,11 +224,7 @@ protected:
         return r;
     }
 
-    std::string Title() const {
-        char text[128];
-        GetWindowTextA(Clock, text, sizeof text);
-        return text;
-    }
+    std::string Title() const { return WindowText(Clock); }
 
     RECT Outer() const {
         RECT r;

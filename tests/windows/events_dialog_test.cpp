@@ -4,6 +4,7 @@
 #include "zone.h"
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -17,11 +18,12 @@ struct EventsBox {
     int Count(int id) const { return static_cast<int>(SendMessageA(Item(id), LB_GETCOUNT, 0, 0)); }
     int Top(int id) const { return static_cast<int>(SendMessageA(Item(id), LB_GETTOPINDEX, 0, 0)); }
     int Selected() const { return static_cast<int>(SendMessageA(Names(), LB_GETCURSEL, 0, 0)); }
+    // A row's text in UTF-8.
     std::string Text(int id, int row) const {
-        char text[128] = "";
-        if (SendMessageA(Item(id), LB_GETTEXTLEN, static_cast<WPARAM>(row), 0) < LRESULT(sizeof text))
-            SendMessageA(Item(id), LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
-        return text;
+        wchar_t text[128] = L"";
+        if (SendMessageW(Item(id), LB_GETTEXTLEN, static_cast<WPARAM>(row), 0) < LRESULT(std::size(text)))
+            SendMessageW(Item(id), LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+        return Utf8Of(text);
     }
     std::string Shown(int id) const { return Text(id, Top(id)); }
     std::vector<std::string> Rows() const {
@@ -67,14 +69,15 @@ Step Scroll(int list, int lines) {
             SendMessageA(box.Item(list), WM_VSCROLL, lines > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
     };
 }
-// Replaces the editor's text by typing: everything selected, then each character.
+// Replaces the editor's text by typing: everything selected, then each UTF-16 unit of the
+// UTF-8 text, as the platform delivers a typed character (a pair as two messages).
 Step Type(const std::string& text) {
     return [text](const EventsBox& box) {
         HWND editor = box.Editor();
         ASSERT_NE(editor, nullptr) << "no name editor to type into";
-        SendMessageA(editor, EM_SETSEL, 0, -1);
-        SendMessageA(editor, WM_CHAR, VK_BACK, 1);
-        for (char c : text) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(c), 1);
+        SendMessageW(editor, EM_SETSEL, 0, -1);
+        SendMessageW(editor, WM_CHAR, VK_BACK, 1);
+        for (const wchar_t unit : WideOf(text)) SendMessageW(editor, WM_CHAR, unit, 1);
     };
 }
 // A key pressed and released where the focus is; the dialog's modal loop reads it.
@@ -376,15 +379,11 @@ TEST_F(EventsDialogTest, TheNameEditorLiesOverItsRowAndTakesFiftyCharacters) {
             GetWindowRect(editor, &placed);
             MapWindowPoints(nullptr, box.Names(), reinterpret_cast<POINT*>(&placed), 2);
             EXPECT_TRUE(EqualRect(&row, &placed));
-            char text[64] = "";
-            GetWindowTextA(editor, text, sizeof text);
-            EXPECT_STREQ(text, "E2") << "editing starts from the row's name";
+            EXPECT_EQ(WindowText(editor), "E2") << "editing starts from the row's name";
         }),
         Type(fifty + "y"),
         Check([&](const EventsBox& box) {
-            char text[64] = "";
-            GetWindowTextA(box.Editor(), text, sizeof text);
-            EXPECT_EQ(text, fifty) << "the 51st character is refused";
+            EXPECT_EQ(WindowText(box.Editor()), fifty) << "the 51st character is refused";
         }),
         Key(VK_RETURN),
         Check([&](const EventsBox& box) { EXPECT_EQ(box.Text(IdEventNameList, 2), fifty); }),
@@ -953,7 +952,7 @@ TEST_F(EventsDialogTest, NoMemoryForTheWorkingListWarnsAndOpensNothing) {
 // is not taken for a first run and replaced by the default event.
 TEST_F(EventsDialogTest, AwkwardNamesTypedInComeBackExactlyAfterARestart) {
     const std::vector<std::string> names = {
-        "   ", "''", "\" x \"", " lead", "trail ", "Caf\xE9", "a=b", "[x]", ";c", " " + std::string(48, 'n') + " ",
+        "   ", "''", "\" x \"", " lead", "trail ", "Caf\xC3\xA9", "a=b", "[x]", ";c", " " + std::string(48, 'n') + " ",
     };
     const int count = static_cast<int>(names.size());
     WriteSettings(Samples(count));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <cwchar>
 #include <functional>
 #include <set>
 #include <utility>
@@ -190,16 +191,16 @@ int RecordOwnedBox(HWND owner, const char* text, const char* title, UINT style) 
 // What the replaced choosers answer.
 COLORREF ColorAnswer = RGB(0, 0, 0);
 BOOL ConfirmAnswer = TRUE;
-BOOL AnswerColor(CHOOSECOLORA* chooser) {
+BOOL AnswerColor(CHOOSECOLORW* chooser) {
     chooser->rgbResult = ColorAnswer;
     return ConfirmAnswer;
 }
-LOGFONTA FontAnswer = {};
-BOOL AnswerFont(CHOOSEFONTA* chooser) {
+LOGFONTW FontAnswer = {};
+BOOL AnswerFont(CHOOSEFONTW* chooser) {
     *chooser->lpLogFont = FontAnswer;
     return ConfirmAnswer;
 }
-HFONT RefuseFont(const LOGFONTA*) { return nullptr; }
+HFONT RefuseFont(const LOGFONTW*) { return nullptr; }
 
 // Loads of the choosers' library: counted, or refused as on a system without it.
 int LibraryLoads = 0;
@@ -282,9 +283,9 @@ protected:
         return n;
     }
 
-    static inline BOOL (*const DefaultFontChooser)(CHOOSEFONTA*) = RunFontChooser;
-    static inline BOOL (*const DefaultColorChooser)(CHOOSECOLORA*) = RunColorChooser;
-    static inline HFONT (*const DefaultFontObject)(const LOGFONTA*) = CreateFontObject;
+    static inline BOOL (*const DefaultFontChooser)(CHOOSEFONTW*) = RunFontChooser;
+    static inline BOOL (*const DefaultColorChooser)(CHOOSECOLORW*) = RunColorChooser;
+    static inline HFONT (*const DefaultFontObject)(const LOGFONTW*) = CreateFontObject;
     static inline BOOL (*const DefaultDelete)(HGDIOBJ) = DeleteDrawingObject;
     static inline HMODULE (*const DefaultLibraryLoad)(const char*) = LoadChooserLibrary;
 };
@@ -498,7 +499,7 @@ TEST_F(MenuCommandTest, AFontThePlatformCannotMakeLeavesTheOldOneInUseAndSavesNo
     RunFontChooser = AnswerFont;
     CreateFontObject = RefuseFont;
     FontAnswer = {};
-    std::strcpy(FontAnswer.lfFaceName, "Refused Face");
+    std::wcscpy(FontAnswer.lfFaceName, L"Refused Face");
     FontAnswer.lfHeight = -30;
     FontAnswer.lfItalic = 1;
     const FontRecord description = FontDescription;
@@ -734,7 +735,7 @@ TEST_F(MenuCommandTest, WithoutUsableSettingsOnlyTheFrameIsWritten) {
     RunFontChooser = AnswerFont;
     RunColorChooser = AnswerColor;
     FontAnswer = {};
-    std::strcpy(FontAnswer.lfFaceName, "Courier New");
+    std::wcscpy(FontAnswer.lfFaceName, L"Courier New");
     FontAnswer.lfHeight = -20;
     const HFONT font = ClockFont;
     Command(WM_COMMAND, CmdFont);
@@ -847,7 +848,7 @@ TEST_F(MenuCommandTest, AHundredFontAndColourChangesLeaveNoDrawingObjectBehind) 
     for (int i = 0; i < 100; ++i) {
         const Delivery& d = Deliveries[i % 2];
         FontAnswer = {};
-        std::strcpy(FontAnswer.lfFaceName, i % 3 ? "Courier New" : "Times New Roman");
+        std::wcscpy(FontAnswer.lfFaceName, i % 3 ? L"Courier New" : L"Times New Roman");
         FontAnswer.lfHeight = -(10 + i % 20);
         FontAnswer.lfItalic = i % 2;
         ConfirmAnswer = i % 7 != 0;  // now and then a cancelled choice

@@ -405,10 +405,14 @@ TEST_F(ClockWindowTest, APositionOnNoMonitorIsBroughtOntoTheNearestOne) {
 
 // Each tick moves the seconds on within one minute (08 to 12, so the tens digit changes
 // too) and repaints only SecondsRect; a whole repaint of the same instant must then change
-// nothing. Names with "&" show whether what is drawn is what SecondsRect was measured on.
+// nothing. Names with "&" show whether what is drawn is what SecondsRect was measured on,
+// and names in other scripts whether both are the text as drawn, in UTF-16.
 TEST_F(ClockWindowTest, ASecondsRepaintShowsWhatAWholeRepaintOfTheSameInstantShows) {
     const char* const fonts[] = {"", "FontFace=Arial\r\nFontHeight=-20\r\n"};
-    const char* const names[] = {"R&D", "a&&b", "W&", "plain"};
+    const char* const names[] = {"R&D", "a&&b", "W&", "plain",
+                                 "\xe6\x9d\xb1\xe4\xba\xac\xe3\x82\xbf\xe3\x83\xaf\xe3\x83\xbc",  // 東京タワー
+                                 "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1",
+                                 "e\xcc\x81 \xf0\x9f\x98\x80"};
     for (const char* font : fonts) {
         for (const char* name : names) {
             SCOPED_TRACE(std::string(name) + (*font ? " in Arial" : " in the default font"));
@@ -628,14 +632,41 @@ TEST_F(ClockWindowTest, ASevenDigitDayCountIsLaidOutWhole) {
     EXPECT_GE(client.right, extent.cx);
 }
 
-// The window formats its own title: the whole 50-character display name, or none at all.
+// The window formats its own title: the whole 50-character display name, or none at all,
+// in any script (50 Cyrillic letters, 25 characters outside the BMP).
 TEST_F(ClockWindowTest, TheTitleIsTheDisplayNameAndTheProgramsName) {
-    const std::string fifty(50, 'n');
-    WriteSettings(EventOn("Jan", "01", "2000", fifty) + EventOn("Jan", "01", "2000", "|only a note", 1));
+    std::string cyrillic, astral;
+    for (int i = 0; i < 50; ++i) cyrillic += "\xd0\x96";
+    for (int i = 0; i < 25; ++i) astral += "\xf0\x9f\x98\x80";
+    for (const std::string& name : {std::string(50, 'n'), cyrillic, astral}) {
+        SCOPED_TRACE(name);
+        WriteSettings(EventOn("Jan", "01", "2000", name) + EventOn("Jan", "01", "2000", "|only a note", 1));
+        Start();
+        EXPECT_EQ(Title(), name + " Tavrin");
+        SendMessageA(Clock, WM_KEYDOWN, VK_RIGHT, 0);
+        EXPECT_EQ(Title(), " Tavrin");
+        Close();
+        UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+    }
+}
+
+// A file that does not decode without loss shows what it could read, says why at start, and
+// is never written over.
+TEST_F(ClockWindowTest, AFileThatCannotBeDecodedWithoutLossIsNamedWithWhyAndKeptAsItIs) {
+    std::string bytes = "\xFF\xFE";  // UTF-16LE with an odd last byte
+    for (const char c : std::string("[Event0]\r\nName=W")) bytes += std::string{c, '\0'};
+    bytes += 'x';
+    WriteSettings(bytes);
     Start();
-    EXPECT_EQ(Title(), fifty + " Tavrin");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Unable to read Initialization file " + Path() +
+                                 ": it is not valid UTF-16 (an odd length or an unpaired surrogate).\r\n\n"
+                                 "Your preferences will not be saved for future use.");
+    EXPECT_EQ(SettingsUsable, 0);
+    EXPECT_EQ(Title(), "W\xef\xbf\xbd Tavrin");
     SendMessageA(Clock, WM_KEYDOWN, VK_RIGHT, 0);
-    EXPECT_EQ(Title(), " Tavrin");
+    Close();
+    EXPECT_TRUE(ReadSettings() == bytes);
 }
 
 }  // namespace

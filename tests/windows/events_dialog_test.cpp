@@ -979,3 +979,67 @@ TEST_F(EventsDialogTest, AwkwardNamesTypedInComeBackExactlyAfterARestart) {
     RunEvents({Check([&](const EventsBox& box) { EXPECT_EQ(box.Rows(), names); }), Cancel()});
 }
 }  // namespace
+
+namespace {
+
+// Names in other scripts typed into an ANSI file's list: kept with OK, shown in the title and
+// the list, and read back by a fresh start. Windows-1252 holds none of them, so the file is
+// rewritten as UTF-16LE with its mark, with the other events kept.
+TEST_F(EventsDialogTest, NamesInOtherScriptsTypedInComeBackAfterARestartFromAUnicodeFile) {
+    const std::vector<std::string> names = {
+        "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1",  // Привет Ωμέγα
+        "\xe6\x9d\xb1\xe4\xba\xac\xe3\x82\xbf\xe3\x83\xaf\xe3\x83\xbc",                                // 東京タワー
+        "\xf0\x9d\x84\x9e clef \xf0\x9f\x98\x80",                                                      // outside the BMP
+        "e\xcc\x81t\xc3\xa9 n\xcc\x83",                                                                // combining marks
+        "Caf\xc3\xa9 \xe2\x82\xac",                                                                    // Café €
+    };
+    const int count = static_cast<int>(names.size());
+    WriteSettings(Samples(count + 1));
+    Start();
+    std::vector<Step> steps;
+    for (int i = 0; i < count; ++i) {
+        steps.push_back(Select(i));
+        steps.push_back(Press(IdEdit));
+        steps.push_back(Type(names[i]));
+        steps.push_back(Enter());
+    }
+    steps.push_back(Select(count - 1));
+    steps.push_back(Ok());
+    RunEvents(steps);
+    std::vector<std::string> expected = names;
+    expected.push_back("E" + std::to_string(count));
+    EXPECT_EQ(ListNames(), expected);
+    EXPECT_EQ(Title(), names[count - 1] + " Tavrin");
+    Close();
+    UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+    EXPECT_EQ(ReadSettings().substr(0, 2), "\xFF\xFE") << "UTF-16LE with its byte-order mark";
+
+    Start();
+    EXPECT_EQ(ListNames(), expected);
+    EXPECT_EQ(Title(), names[count - 1] + " Tavrin");
+    for (int i = 0; i <= count; ++i) EXPECT_EQ(Fields(EventList[i]), SampleEvent(i).Time()) << expected[i];
+    RunEvents({Check([&](const EventsBox& box) { EXPECT_EQ(box.Rows(), expected); }), Cancel()});
+}
+
+// The editor takes 50 UTF-16 units: a character outside the BMP that would pass them is left
+// out whole, never half of it.
+TEST_F(EventsDialogTest, TheNameEditorNeverKeepsHalfACharacter) {
+    const std::string smile = "\xf0\x9f\x98\x80";
+    const struct {
+        std::string typed, kept;
+    } cases[] = {
+        {std::string(49, 'a') + smile, std::string(49, 'a')},
+        {std::string(48, 'a') + smile + "b", std::string(48, 'a') + smile},
+    };
+    for (const auto& c : cases) {
+        WriteSettings(Samples(1));
+        Start();
+        RunEvents({Select(0), Press(IdEdit), Type(c.typed), Enter(), Ok()});
+        EXPECT_EQ(std::string(EventList[0].Name), c.kept);
+        Close();
+        UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+        EXPECT_EQ(Value("Event0", "Name"), c.kept);
+    }
+}
+
+}  // namespace

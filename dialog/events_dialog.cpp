@@ -1,7 +1,6 @@
 // The Events dialog: a private copy of the event list, edited and written back on OK.
 #include "events_dialog.h"
-#include "clock_face.h"
-#include "clock_state.h"
+#include "message_box.h"
 #include "selection.h"
 #include "settings_keys.h"
 #include "text.h"
@@ -298,7 +297,6 @@ static void CommitEvents() {
     if (!SaveEventList()) ShowMessageBox(Dialog, "Couldn't save event list.", ProgramName, MB_ICONINFORMATION | MB_OK);
     else SaveCurrentEvent(ShownEvent);
     SelectEvent(ShownEvent);
-    ForceNewLayout(ClockWindow);
     EndDialog(Dialog, IDOK);
 }
 

@@ -36,6 +36,7 @@ inline constexpr EventField EventFields[EventFieldCount] = {
     {"Sec", offsetof(EventRecord, Sec), SecWidth},      {"AmPm", offsetof(EventRecord, AmPm), AmPmWidth},
     {"TZ", offsetof(EventRecord, TZ), TzWidth},
 };
+static_assert(EventFields[EventFieldCount - 1].Offset + TzWidth == sizeof(EventRecord), "the fields cover the record");
 inline char* FieldText(EventRecord* e, const EventField& f) { return reinterpret_cast<char*>(e) + f.Offset; }
 inline const char* FieldText(const EventRecord* e, const EventField& f) {
     return reinterpret_cast<const char*>(e) + f.Offset;

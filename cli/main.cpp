@@ -55,14 +55,15 @@ static std::string EventRange() {
 static bool LoadAndSelect(const CliOptions& options, int* exitCode) {
     SettingsWritesAllowed = 0;  // this front end never writes the settings file
     ReadSeparators();
-    SettingsUsable = LoadSettings();
-    if (!SettingsProblem.empty()) {
+    const LoadedSettings loaded = LoadSettings();
+    SettingsUsable = loaded.Usable;
+    if (!loaded.Problem.empty()) {
         const char* shown = options.SettingsFile.empty() ? "Tavrin.ini" : options.SettingsFile.c_str();
-        std::fprintf(stderr, "tavrin-cli: cannot read settings file %s: %s\n", shown, SettingsProblem.c_str());
+        std::fprintf(stderr, "tavrin-cli: cannot read settings file %s: %s\n", shown, loaded.Problem.c_str());
         *exitCode = 1;
         return false;
     }
-    int32_t event = StartEventIndex(SettingsUsable, SavedEventIndex);
+    int32_t event = StartEventIndex(SettingsUsable, loaded.EventIndex);
     if (options.HasEvent) {
         if (options.Event < 0 || options.Event > LastEventIndex(EventList)) {
             *exitCode = UsageError("no event " + std::to_string(options.Event) + ": " + EventRange());

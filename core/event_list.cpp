@@ -30,14 +30,9 @@ void CopyName(char* dst, const char* src) {
 
 void CopyEventFields(EventRecord* dst, const EventRecord* src) {
     CopyName(dst->Name, src->Name);
-    CopyText(dst->Month, src->Month, MonthWidth);
-    CopyText(dst->Day, src->Day, DayWidth);
-    CopyText(dst->Year, src->Year, YearWidth);
-    CopyText(dst->Hour, src->Hour, HourWidth);
-    CopyText(dst->Min, src->Min, MinWidth);
-    CopyText(dst->Sec, src->Sec, SecWidth);
-    CopyText(dst->AmPm, src->AmPm, AmPmWidth);
-    CopyText(dst->TZ, src->TZ, TzWidth);
+    for (const EventField& f : EventFields)
+        if (f.Offset != offsetof(EventRecord, Name))
+            CopyText(FieldText(dst, f), FieldText(src, f), static_cast<size_t>(f.Width));
 }
 
 int LastEventIndex(const EventRecord* list) {

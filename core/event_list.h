@@ -1,5 +1,6 @@
 // The event record, the event list with its default event, and the display-name rule.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "unicode.h"
@@ -27,6 +28,27 @@ struct EventRecord {
     char AmPm[AmPmWidth];
     char TZ[TzWidth];
 };
+
+// One field of the record: its key in the settings file, where it lies, its width.
+struct EventField {
+    const char* Key;
+    size_t Offset;
+    int Width;
+};
+constexpr int EventFieldCount = 9;
+// The nine fields in the record's order, Name first.
+inline constexpr EventField EventFields[EventFieldCount] = {
+    {"Name", offsetof(EventRecord, Name), NameWidth},   {"Month", offsetof(EventRecord, Month), MonthWidth},
+    {"Day", offsetof(EventRecord, Day), DayWidth},      {"Year", offsetof(EventRecord, Year), YearWidth},
+    {"Hour", offsetof(EventRecord, Hour), HourWidth},   {"Min", offsetof(EventRecord, Min), MinWidth},
+    {"Sec", offsetof(EventRecord, Sec), SecWidth},      {"AmPm", offsetof(EventRecord, AmPm), AmPmWidth},
+    {"TZ", offsetof(EventRecord, TZ), TzWidth},
+};
+static_assert(EventFields[EventFieldCount - 1].Offset + TzWidth == sizeof(EventRecord), "the fields cover the record");
+inline char* FieldText(EventRecord* e, const EventField& f) { return reinterpret_cast<char*>(e) + f.Offset; }
+inline const char* FieldText(const EventRecord* e, const EventField& f) {
+    return reinterpret_cast<const char*>(e) + f.Offset;
+}
 constexpr int EventListBytes = EventCapacity * static_cast<int>(sizeof(EventRecord));
 
 extern const EventRecord DefaultEvent;

@@ -3,6 +3,7 @@
 #include "event_list.h"
 #include "platform.h"
 #include <cstdint>
+#include "event_list.h"
 
 // The system's UTC clock in whole seconds; tests may replace ClockSource to choose the time.
 extern int64_t (*ClockSource)();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include "font_record.h"
 
 // One transition date of the machine's zone, in the fields that Win32's SYSTEMTIME uses for
 // yearly rules: month 1-12, weekday 0 = Sunday, week 1-4 or 5 = last, hour 0-23 (local time).
@@ -44,18 +45,9 @@ constexpr size_t SeparatorWidth = 4 + 1;
 // in the C locale).
 void ReadSystemSeparators(char date[SeparatorWidth], char time[SeparatorWidth]);
 
-// A font's face name: at most 31 UTF-16 units (LOGFONTW's 32 with the terminator), held in
-// UTF-8.
-constexpr size_t FaceNameLength = 31;
-constexpr size_t FaceNameWidth = 3 * FaceNameLength + 1;
 
-// The stock system font, described by the LOGFONT fields the settings keep.
-struct SystemFontFields {
-    int32_t Height, Width, Escapement, Orientation, Weight;
-    uint8_t Italic, Underline, StrikeOut, CharSet, OutPrecision, ClipPrecision, Quality, PitchAndFamily;
-    char FaceName[FaceNameWidth];
-};
-SystemFontFields ReadSystemFont();
+// The stock system font, its face name in UTF-8.
+FontRecord ReadSystemFont();
 
 // The full path name of `relative`: on Win32 GetFullPathNameA's, with "." and ".." resolved
 // by name; on POSIX the current directory joined with the name, dropping only "." and empty

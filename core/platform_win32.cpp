@@ -52,25 +52,17 @@ void ReadSystemSeparators(char date[SeparatorWidth], char time[SeparatorWidth]) 
     ReadSeparator(L"sTime", L":", time);
 }
 
-SystemFontFields ReadSystemFont() {
+FontRecord ReadSystemFont() {
     LOGFONTW lf{};
     GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
-    SystemFontFields f{};
-    f.Height = lf.lfHeight;
-    f.Width = lf.lfWidth;
-    f.Escapement = lf.lfEscapement;
-    f.Orientation = lf.lfOrientation;
-    f.Weight = lf.lfWeight;
-    f.Italic = lf.lfItalic;
-    f.Underline = lf.lfUnderline;
-    f.StrikeOut = lf.lfStrikeOut;
-    f.CharSet = lf.lfCharSet;
-    f.OutPrecision = lf.lfOutPrecision;
-    f.ClipPrecision = lf.lfClipPrecision;
-    f.Quality = lf.lfQuality;
-    f.PitchAndFamily = lf.lfPitchAndFamily;
+    FontRecord f{};
+    f.lfHeight = lf.lfHeight, f.lfWidth = lf.lfWidth, f.lfEscapement = lf.lfEscapement;
+    f.lfOrientation = lf.lfOrientation, f.lfWeight = lf.lfWeight, f.lfItalic = lf.lfItalic;
+    f.lfUnderline = lf.lfUnderline, f.lfStrikeOut = lf.lfStrikeOut, f.lfCharSet = lf.lfCharSet;
+    f.lfOutPrecision = lf.lfOutPrecision, f.lfClipPrecision = lf.lfClipPrecision, f.lfQuality = lf.lfQuality;
+    f.lfPitchAndFamily = lf.lfPitchAndFamily;
     lf.lfFaceName[LF_FACESIZE - 1] = L'\0';
-    Utf16ToUtf8(reinterpret_cast<const char16_t*>(lf.lfFaceName), f.FaceName, sizeof f.FaceName);
+    Utf16ToUtf8(reinterpret_cast<const char16_t*>(lf.lfFaceName), f.lfFaceName, sizeof f.lfFaceName);
     return f;
 }
 

@@ -1,12 +1,15 @@
 // The program's drawing objects: counted creations and deletions, the clock's font, its colours.
 #include "gdi_objects.h"
 #include "clock_state.h"
-#include "settings_keys.h"
 #include "wide_text.h"
 #include <cstring>
 
-
 HFONT ClockFont = nullptr;
+static FontRecord Description = {};
+const FontRecord& FontDescription = Description;
+static uint32_t Back = 0, Chars = 0;
+const uint32_t& BackColor = Back;
+const uint32_t& CharColor = Chars;
 
 static int Live = 0;
 
@@ -40,7 +43,7 @@ void TrackedDelete(HGDIOBJ object) {
 
 int LiveGdiObjects() { return Live; }
 
-LOGFONTW WideFontDescription(const FontRecord& f) {
+LOGFONTW ToLogFont(const FontRecord& f) {
     LOGFONTW w = {};
     w.lfHeight = f.lfHeight, w.lfWidth = f.lfWidth, w.lfEscapement = f.lfEscapement;
     w.lfOrientation = f.lfOrientation, w.lfWeight = f.lfWeight, w.lfItalic = f.lfItalic;
@@ -51,7 +54,7 @@ LOGFONTW WideFontDescription(const FontRecord& f) {
     return w;
 }
 
-FontRecord FontRecordOf(const LOGFONTW& w) {
+FontRecord FromLogFont(const LOGFONTW& w) {
     FontRecord f = {};
     f.lfHeight = w.lfHeight, f.lfWidth = w.lfWidth, f.lfEscapement = w.lfEscapement;
     f.lfOrientation = w.lfOrientation, f.lfWeight = w.lfWeight, f.lfItalic = w.lfItalic;
@@ -73,20 +76,22 @@ static void SelectIntoWindow(HWND hwnd, HFONT font) {
     ReleaseDC(hwnd, dc);
 }
 
-void CreateClockFont(HWND hwnd) {
-    const LOGFONTW description = WideFontDescription(FontDescription);
-    ClockFont = TrackedFont(&description);
+void CreateClockFont(HWND hwnd, const FontRecord& description) {
+    Description = description;
+    const LOGFONTW lf = ToLogFont(Description);
+    ClockFont = TrackedFont(&lf);
     if (!ClockFont) ClockFont = StockFont();
     SelectIntoWindow(hwnd, ClockFont);
 }
 
-bool ReplaceClockFont(HWND hwnd) {
-    const LOGFONTW description = WideFontDescription(FontDescription);
-    HFONT font = TrackedFont(&description);
+bool ReplaceClockFont(HWND hwnd, const FontRecord& description) {
+    const LOGFONTW lf = ToLogFont(description);
+    HFONT font = TrackedFont(&lf);
     if (!font) return false;
     SelectIntoWindow(hwnd, font);
     TrackedDelete(ClockFont);
     ClockFont = font;
+    Description = description;
     return true;
 }
 
@@ -102,10 +107,26 @@ void ReplaceClassBrush(HWND hwnd, HBRUSH brush) {
         SetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush))));
 }
 
-void ApplyClockColors(HWND hwnd, bool newClassBrush) {
-    if (newClassBrush) ReplaceClassBrush(hwnd, TrackedSolidBrush(BackColor));
+static void ApplyColorsToContext(HWND hwnd) {
     HDC dc = GetDC(hwnd);
-    SetBkColor(dc, BackColor);
-    SetTextColor(dc, CharColor);
+    SetBkColor(dc, Back);
+    SetTextColor(dc, Chars);
     ReleaseDC(hwnd, dc);
+}
+
+void SetClockColors(HWND hwnd, uint32_t backColor, uint32_t charColor) {
+    Back = backColor;
+    Chars = charColor;
+    ApplyColorsToContext(hwnd);
+}
+
+void SetCharColor(HWND hwnd, uint32_t color) {
+    Chars = color;
+    ApplyColorsToContext(hwnd);
+}
+
+void SetBackColor(HWND hwnd, uint32_t color) {
+    Back = color;
+    ReplaceClassBrush(hwnd, TrackedSolidBrush(Back));
+    ApplyColorsToContext(hwnd);
 }

@@ -149,17 +149,19 @@ TEST_F(EncodingTest, AFileThatDoesNotDecodeWithoutLossIsReadButNeverWritten) {
 TEST_F(EncodingTest, TheSettingsOfALossyFileApplyButAreUnusable) {
     const std::string bytes = "\xFF\xFE" + Iconv(Events(2) + "[Choice]\r\nPos=5, 6\r\nEvent=1\r\n", "UTF-16LE") + "x";
     Write(bytes);
-    EXPECT_EQ(LoadSettings(), 0);
-    EXPECT_NE(SettingsProblem.find("UTF-16"), std::string::npos) << SettingsProblem;
+    const LoadedSettings loaded = LoadSettings();
+    EXPECT_EQ(loaded.Usable, 0);
+    EXPECT_NE(loaded.Problem.find("UTF-16"), std::string::npos) << loaded.Problem;
     EXPECT_STREQ(EventList[1].Name, "E1");
-    EXPECT_EQ(WindowPos.x, 5);
+    EXPECT_EQ(loaded.Pos.x, 5);
     SettingsUsable = 0;
-    SaveNoborder();
+    SaveNoborder(1);
     EXPECT_TRUE(Read() == bytes);
 
     Write(Events(1));
-    EXPECT_EQ(LoadSettings(), 1);
-    EXPECT_EQ(SettingsProblem, "");
+    const LoadedSettings again = LoadSettings();
+    EXPECT_EQ(again.Usable, 1);
+    EXPECT_EQ(again.Problem, "");
 }
 
 // "Café €" in an ANSI file stays Windows-1252: a start and a step change only Pos and Event.
@@ -167,12 +169,11 @@ TEST_F(EncodingTest, AnAnsiFileStepsAndClosesWithOnlyEventAndPosChanged) {
     const std::string before = "; Caf\xe9 \x80 notes\r\n[Choice]\r\nPos=3, 4\r\nEvent=0\r\n[Event0]\r\nName=Caf\xe9 \x80\r\n"
                                "Month=Jan\r\nDay=01\r\nYear=2000\r\n[Event1]\r\nName=Second \xe9\r\nMonth=Feb\r\n";
     Write(before);
-    SettingsUsable = LoadSettings();
+    SettingsUsable = LoadSettings().Usable;
     ASSERT_EQ(SettingsUsable, 1);
     EXPECT_STREQ(EventList[0].Name, CafeEuro);
     SaveCurrentEvent(1);
-    WindowPos = {70, 80};
-    SavePosition();
+    SavePosition({70, 80});
     std::string after = before;
     after.replace(after.find("Pos=3, 4"), 8, "Pos=70, 80");
     after.replace(after.find("Event=0"), 7, "Event=1");
@@ -237,7 +238,7 @@ TEST_F(EncodingTest, NamesLoadAsTheirFirstFiftyUnitsOnACharacterBoundary) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Write("\xEF\xBB\xBF[Event0]\r\nName=" + c.name + "\r\n");
-        ASSERT_EQ(LoadSettings(), 1);
+        ASSERT_EQ(LoadSettings().Usable, 1);
         EXPECT_EQ(std::string(EventList[0].Name), c.loaded);
     }
 }

@@ -1,0 +1,10 @@
+// The program's message boxes, shared by the clock window and the Events dialog.
+#include "message_box.h"
+#include "wide_text.h"
+
+static int PlatformMessageBox(HWND owner, const char* text, const char* title, UINT style) {
+    return MessageBoxW(owner, WideText<ShortTextUnits>(text), WideText<ShortTextUnits>(title), style);
+}
+int (*ShowMessageBox)(HWND owner, const char* text, const char* title, UINT style) = PlatformMessageBox;
+
+int TellUser(HWND owner, const char* text, UINT icon) { return ShowMessageBox(owner, text, ProgramName, icon); }

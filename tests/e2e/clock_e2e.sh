@@ -3,7 +3,7 @@
 #
 # Usage: clock_e2e.sh TAVRIN.EXE [WINEPREFIX] [ARTIFACT_DIR]
 #
-# Two runs, each in a new temporary folder:
+# Three runs, each in a new temporary folder:
 #   1. holding only a prepared settings file of three events, frameless, at 300, 200: the
 #      saved position and frame, the arrow keys, the step zone (clicked, double-clicked and
 #      held) and Close from the right-button menu;
@@ -11,6 +11,10 @@
 #      clock, the menu with its check marks, adding an event in the Events dialog, Noborder,
 #      Always on Top, a drag, minimising with a double click and restoring from the system
 #      menu, Close, and the position saved on the way out.
+#   3. a Windows-1252 file in a folder named "Жук 東京", named on the command line in a UTF-8
+#      locale: a step and Close leave it byte for byte as it was apart from Event; names in
+#      other scripts typed into the Events dialog turn it into UTF-16LE, and a restart shows
+#      them.
 # Every screenshot is kept in ARTIFACT_DIR (default: e2e-artifacts beside the program's
 # folder), named by step, with windows.txt giving the windows' rectangles in them; the
 # settings files and Wine's output are kept there too. The first failed check ends the script
@@ -684,5 +688,87 @@ expect_exit 10
 expect_ini Choice Pos "$dragged_x, $dragged_y"
 expect_ini Choice Noborder 1
 cp "$run_dir/Tavrin.ini" "$art/run2-Tavrin.ini"
+
+# ================================================================ run 3: names and paths in other scripts
+
+# Starts the program in the folder $1 with the command-line tail $3, its output in the log
+# $2, in a UTF-8 locale, so that Wine reads the tail and the typed keys as Unicode.
+start_program_named() {
+    run_dir=$1
+    ( cd "$run_dir" && LC_ALL=C.UTF-8 exec "$tavrin_wine" "$exe" "$3" ) >"$art/$2" 2>&1 &
+    program_pid=$!
+}
+
+# Closes the clock from its right-button menu and waits for its end.
+close_clock() {
+    open_menu
+    read_menu "$1"
+    close_line
+    choose
+    expect_exit 10
+}
+
+step "run 3: an ANSI file with \"Café €\" in a folder named \"Жук 東京\", named on the command line"
+mkdir -p "$tmp/run3/Жук 東京"
+ini3="$tmp/run3/Жук 東京/my.ini"
+printf '; notes: Caf\xe9\r\n[Choice]\r\nPos=120, 140\r\nEvent=0\r\n[Event0]\r\nName=Caf\xe9 \x80\r\nMonth=Jan\r\nDay=01\r\nYear=2000\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Greenwich\r\n[Event1]\r\nName=Second\r\nMonth=Jul\r\nDay=04\r\nYear=2010\r\nHour=12\r\nMin=30\r\nSec=00\r\nAmPm=pm\r\nTZ=(GMT) Greenwich\r\n' >"$ini3"
+cp "$ini3" "$tmp/ansi-before.ini"
+start_program_named "$tmp/run3" wine-run3.log 'Жук 東京\my.ini'
+found_clock() { clock=$(find_window "Café € Tavrin"); [ -n "$clock" ]; }
+wait_until 30 "a window titled \"Café € Tavrin\"" found_clock || fail "no window titled \"Café € Tavrin\" within 30 s (see wine-run3.log)"
+wait_clock_ready wine-run3.log
+shot 18-cafe
+xdotool windowfocus "$clock" 2>/dev/null
+xdotool key Right
+expect_title "Second Tavrin"
+close_clock 19-cafe-close-menu
+# Only Event changed; Pos was written back as it was; every other byte, Windows-1252 included, is kept.
+sed 's/^Event=0\r$/Event=1\r/' "$tmp/ansi-before.ini" >"$tmp/ansi-expected.ini"
+cmp -s "$ini3" "$tmp/ansi-expected.ini" || { cp "$ini3" "$art/run3-ansi.ini"; fail "the ANSI file changed beyond Event (see run3-ansi.ini)"; }
+
+step "run 3: names in other scripts typed into the Events dialog; the file becomes UTF-16LE"
+start_program_named "$tmp/run3" wine-run3b.log 'Жук 東京\my.ini'
+found_clock() { clock=$(find_window "Second Tavrin"); [ -n "$clock" ]; }
+wait_until 30 "a window titled \"Second Tavrin\"" found_clock || fail "no window titled \"Second Tavrin\" (see wine-run3b.log)"
+wait_clock_ready wine-run3b.log
+open_menu
+read_menu 20-menu-run3
+own 1; choose
+found_dialog() { dialog=$(find_window Events); [ -n "$dialog" ]; }
+wait_until 5 "a window titled \"Events\"" found_dialog || fail "no window titled \"Events\" after choosing Events..."
+wait_dialog
+typed='Привет Ωμέγα 東京'
+xdotool key alt+a
+# xdotool drops the first character outside the keymap that it maps: a throwaway one, then
+# BackSpace (on an empty editor if it was dropped).
+LC_ALL=C.UTF-8 xdotool type --delay 40 'ж'
+xdotool key BackSpace
+LC_ALL=C.UTF-8 xdotool type --delay 40 "$typed"
+wait_dialog events-last typed3
+shot 21-events-typed
+xdotool key Return
+wait_dialog events-typed3 named3
+xdotool key Return
+wait_until 5 "the Events dialog to close" dialog_gone || fail "the Events dialog is still open after Enter (OK)"
+expect_title "$typed Tavrin"
+wait_clock_ready
+shot 22-typed-name
+close_clock 23-typed-close-menu
+[ "$(head -c 2 "$ini3" | od -An -tx1 | tr -d ' ')" = fffe ] || { cp "$ini3" "$art/run3-unicode.ini"; fail "the file does not start with the UTF-16LE mark (see run3-unicode.ini)"; }
+iconv -f UTF-16 -t UTF-8 "$ini3" | tr -d '\r' | grep -qx "Name=$typed" || fail "the UTF-16 file does not hold Name=$typed"
+iconv -f UTF-16 -t UTF-8 "$ini3" | tr -d '\r' | grep -qx "Name=Café €" || fail "the UTF-16 file lost Name=Café €"
+cp "$ini3" "$art/run3-unicode.ini"
+
+step "run 3: a restart shows the typed name from the UTF-16LE file"
+start_program_named "$tmp/run3" wine-run3c.log 'Жук 東京\my.ini'
+found_clock() { clock=$(find_window "$typed Tavrin"); [ -n "$clock" ]; }
+wait_until 30 "a window titled \"$typed Tavrin\"" found_clock || fail "no window titled \"$typed Tavrin\" after the restart (see wine-run3c.log)"
+wait_clock_ready wine-run3c.log
+shot 24-restarted
+xdotool windowfocus "$clock" 2>/dev/null
+xdotool key Left
+expect_title "Second Tavrin"
+close_clock 25-restarted-close-menu
+iconv -f UTF-16 -t UTF-8 "$ini3" | tr -d '\r' | grep -qx "Event=1" || fail "the saved event is not 1 after the restart"
 
 step "passed: $((SECONDS - started)) s"

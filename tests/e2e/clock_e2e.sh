@@ -691,11 +691,15 @@ cp "$run_dir/Tavrin.ini" "$art/run2-Tavrin.ini"
 
 # ================================================================ run 3: names and paths in other scripts
 
-# Starts the program in the folder $1 with the command-line tail $3, its output in the log
-# $2, in a UTF-8 locale, so that Wine reads the tail and the typed keys as Unicode.
+# Starts the program in the folder $1 with the words after $2 as its command-line tail, its
+# output in the log $2, in a UTF-8 locale, so that Wine reads the tail and the typed keys as
+# Unicode. Wine joins the words with blanks, and quotes a word that holds one; the program
+# would take such quotes as part of the name.
 start_program_named() {
     run_dir=$1
-    ( cd "$run_dir" && LC_ALL=C.UTF-8 exec "$tavrin_wine" "$exe" "$3" ) >"$art/$2" 2>&1 &
+    local log=$2
+    shift 2
+    ( cd "$run_dir" && LC_ALL=C.UTF-8 exec "$tavrin_wine" "$exe" "$@" ) >"$art/$log" 2>&1 &
     program_pid=$!
 }
 
@@ -713,7 +717,7 @@ mkdir -p "$tmp/run3/Жук 東京"
 ini3="$tmp/run3/Жук 東京/my.ini"
 printf '; notes: Caf\xe9\r\n[Choice]\r\nPos=120, 140\r\nEvent=0\r\n[Event0]\r\nName=Caf\xe9 \x80\r\nMonth=Jan\r\nDay=01\r\nYear=2000\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Greenwich\r\n[Event1]\r\nName=Second\r\nMonth=Jul\r\nDay=04\r\nYear=2010\r\nHour=12\r\nMin=30\r\nSec=00\r\nAmPm=pm\r\nTZ=(GMT) Greenwich\r\n' >"$ini3"
 cp "$ini3" "$tmp/ansi-before.ini"
-start_program_named "$tmp/run3" wine-run3.log 'Жук 東京\my.ini'
+start_program_named "$tmp/run3" wine-run3.log Жук '東京\my.ini'
 found_clock() { clock=$(find_window "Café € Tavrin"); [ -n "$clock" ]; }
 wait_until 30 "a window titled \"Café € Tavrin\"" found_clock || fail "no window titled \"Café € Tavrin\" within 30 s (see wine-run3.log)"
 wait_clock_ready wine-run3.log
@@ -727,7 +731,7 @@ sed 's/^Event=0\r$/Event=1\r/' "$tmp/ansi-before.ini" >"$tmp/ansi-expected.ini"
 cmp -s "$ini3" "$tmp/ansi-expected.ini" || { cp "$ini3" "$art/run3-ansi.ini"; fail "the ANSI file changed beyond Event (see run3-ansi.ini)"; }
 
 step "run 3: names in other scripts typed into the Events dialog; the file becomes UTF-16LE"
-start_program_named "$tmp/run3" wine-run3b.log 'Жук 東京\my.ini'
+start_program_named "$tmp/run3" wine-run3b.log Жук '東京\my.ini'
 found_clock() { clock=$(find_window "Second Tavrin"); [ -n "$clock" ]; }
 wait_until 30 "a window titled \"Second Tavrin\"" found_clock || fail "no window titled \"Second Tavrin\" (see wine-run3b.log)"
 wait_clock_ready wine-run3b.log
@@ -760,7 +764,7 @@ iconv -f UTF-16 -t UTF-8 "$ini3" | tr -d '\r' | grep -qx "Name=Café €" || fai
 cp "$ini3" "$art/run3-unicode.ini"
 
 step "run 3: a restart shows the typed name from the UTF-16LE file"
-start_program_named "$tmp/run3" wine-run3c.log 'Жук 東京\my.ini'
+start_program_named "$tmp/run3" wine-run3c.log Жук '東京\my.ini'
 found_clock() { clock=$(find_window "$typed Tavrin"); [ -n "$clock" ]; }
 wait_until 30 "a window titled \"$typed Tavrin\"" found_clock || fail "no window titled \"$typed Tavrin\" after the restart (see wine-run3c.log)"
 wait_clock_ready wine-run3c.log

@@ -37,26 +37,24 @@ void MakeUnusable(ProfileFile* profile) {
 
 }  // namespace
 
-// A file too large to hold with its index counts as one that cannot be read, and so does a
-// UTF-16 file: either is left unusable, so that no save can write over it.
+// Every load that fails, but for a missing file, leaves the profile unusable, so that no
+// save can write over what could not be read: a file that cannot be read, a UTF-16 file,
+// and one too large to hold with its index.
 bool ProfileLoad(const char* path, ProfileFile* profile) {
     try {
         profile->Path = path ? path : "";
         profile->Text.clear();
-        bool ok = true;
-        if (!profile->Path.empty()) {
-            bool missing = false;
-            if (!ReadWholeFile(profile->Path.c_str(), &profile->Text, &missing)) {
-                profile->Text.clear();
-                ok = missing;  // a file that is not there is simply empty
-            }
+        bool missing = false;
+        if (!profile->Path.empty() && !ReadWholeFile(profile->Path.c_str(), &profile->Text, &missing) && !missing) {
+            MakeUnusable(profile);
+            return false;
         }
         if (StartsWithUtf16Mark(profile->Text)) {
             MakeUnusable(profile);
             return false;
         }
-        IndexText(profile);
-        return ok;
+        IndexText(profile);  // a file that is not there is simply empty
+        return true;
     } catch (const std::exception&) {
         MakeUnusable(profile);
         return false;

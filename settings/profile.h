@@ -83,9 +83,9 @@ struct ProfileFile {
 };
 
 // Reads the file at path (an empty path gives an empty profile). A missing file is no
-// error: the profile is empty and the result true. A file that exists but cannot be read
-// gives an empty profile and false; so does a UTF-16 file or one too large to index, and
-// then the profile has no path either, so that it is never saved.
+// error: the profile is empty and the result true. Any other failure (a file that exists
+// but cannot be read, a UTF-16 file, one too large to index) gives false and an empty
+// profile without a path, so that it is never saved.
 bool ProfileLoad(const char* path, ProfileFile* profile);
 
 // Indexes Text anew and drops any pending edits; ProfileLoad calls it. Should memory run

@@ -1,5 +1,6 @@
 // Tests of the settings file's INI component: reads, edits, atomic saves and bad input.
 #include "ini_cases.h"
+#include "platform.h"
 #include "profile.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -383,6 +384,27 @@ TEST_F(ProfileFileTest, LoadTellsAMissingFileFromAnUnreadableOne) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(ProfileLoad(fifo.c_str(), &profile));
     EXPECT_FALSE(ProfileWriteString("s", "k", "v", fifo.c_str()));
+}
+
+// A load that fails for any reason but a missing file leaves the profile without a path,
+// so that a save after it, edited or not, fails and the file stays as it was.
+TEST_F(ProfileFileTest, AFailedLoadLeavesNothingToSave) {
+    const std::string big = Folder + "/big.ini", fifo = Folder + "/pipe.ini";
+    WriteFile(big, "[s]\r\nk=1\r\n");
+    ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(MaxWholeFileBytes) + 1), 0);  // sparse: cheap
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {Folder, fifo, big}) {
+        SCOPED_TRACE(path);
+        ProfileFile profile;
+        EXPECT_FALSE(ProfileLoad(path.c_str(), &profile));
+        EXPECT_TRUE(profile.Path.empty());
+        EXPECT_FALSE(ProfileSave(profile));
+        ProfileSetString(&profile, "s", "k", "v");
+        EXPECT_FALSE(ProfileSave(profile));
+    }
+    struct stat st;
+    ASSERT_EQ(stat(big.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<size_t>(st.st_size), MaxWholeFileBytes + 1);
 }
 
 TEST_F(ProfileFileTest, LoadKeepsEveryByteAndIndexesIt) {

@@ -33,6 +33,7 @@ void MakeUnusable(ProfileFile* profile) {
     profile->KeyLines.clear();
     profile->Sections.clear();
     profile->Edits = ProfileEdits{};
+    profile->Stamp = FileStamp{};
 }
 
 }  // namespace
@@ -45,10 +46,14 @@ bool ProfileLoad(const char* path, ProfileFile* profile) {
         profile->Path = path ? path : "";
         profile->Text.clear();
         bool missing = false;
+        const FileStamp before = ReadFileStamp(profile->Path.c_str());
         if (!profile->Path.empty() && !ReadWholeFile(profile->Path.c_str(), &profile->Text, &missing) && !missing) {
             MakeUnusable(profile);
             return false;
         }
+        // A file that changed while it was read has no stamp, so the next refresh reads it.
+        const FileStamp after = ReadFileStamp(profile->Path.c_str());
+        profile->Stamp = SameStamp(before, after) ? after : FileStamp{};
         if (StartsWithUtf16Mark(profile->Text)) {
             MakeUnusable(profile);
             return false;
@@ -59,6 +64,11 @@ bool ProfileLoad(const char* path, ProfileFile* profile) {
         MakeUnusable(profile);
         return false;
     }
+}
+
+bool ProfileRefresh(const char* path, ProfileFile* profile) {
+    const bool unchanged = path && *path && profile->Path == path && SameStamp(profile->Stamp, ReadFileStamp(path));
+    return unchanged || ProfileLoad(path, profile);
 }
 
 void ProfileIndex(ProfileFile* profile) {
@@ -114,11 +124,12 @@ std::string ProfileText(const ProfileFile& profile) {
     }
 }
 
-bool ProfileSave(const ProfileFile& profile) {
+bool ProfileSave(const ProfileFile& profile, FileStamp* written, std::string* reason) {
+    if (written) *written = FileStamp{};
     if (profile.Path.empty()) return false;
-    if (!HasEdits(profile)) return ReplaceWholeFile(profile.Path.c_str(), profile.Text);
+    if (!HasEdits(profile)) return ReplaceWholeFile(profile.Path.c_str(), profile.Text, written, reason);
     try {
-        return ReplaceWholeFile(profile.Path.c_str(), EditedText(profile));
+        return ReplaceWholeFile(profile.Path.c_str(), EditedText(profile), written, reason);
     } catch (const std::exception&) {
         return false;
     }

@@ -7,9 +7,12 @@
 #include <iterator>
 #include <cstdint>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <fstream>
 #include <random>
 #include <signal.h>
@@ -18,6 +21,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -519,6 +523,90 @@ TEST_F(ProfileFileTest, AReplacedFileKeepsItsModeAndOwner) {
     ASSERT_EQ(stat(File.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 4321u);
     EXPECT_EQ(st.st_gid, 4322u);
+}
+
+// Runs `save` in a child that has given up root for user and group nobody, with `groups`
+// as its other groups; true when it saved.
+template <class Save>
+bool SavesAsNobody(const Save& save, const std::vector<gid_t>& groups) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const gid_t nobody = 65534;
+        if (setgroups(groups.size(), groups.data()) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
+        _exit(save() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What a replacement would lose makes the save write in place: another name of the file, an
+// owner that the saver cannot give a new file. Attributes travel with a replacement. Either
+// way the file keeps its names, owner, group, mode and attributes, and nothing is left over.
+TEST_F(ProfileFileTest, ASaveKeepsTheFilesNamesOwnerAndAttributes) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the file to another owner";
+    const std::string other = Folder + "/other.ini";
+    const gid_t staff = 50;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::vector<gid_t> saverGroups;  // empty: root saves
+    };
+    const Case cases[] = {
+        {"a second name", [&] { ASSERT_EQ(link(File.c_str(), other.c_str()), 0); }, {}},
+        {"an extended attribute",
+         [&] { ASSERT_EQ(setxattr(File.c_str(), "user.tag", "blue", 4, 0), 0) << std::strerror(errno); }, {}},
+        {"a group member's save of root's file",
+         [&] {
+             ASSERT_EQ(chown(File.c_str(), 0, staff), 0);
+             ASSERT_EQ(chmod(File.c_str(), 0664), 0);
+             ASSERT_EQ(chmod(Folder.c_str(), 0777), 0);
+         },
+         {staff}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(other);
+        std::filesystem::remove(File);
+        WriteFile(File, "[s]\r\nk=1\r\n");
+        c.make();
+        struct stat before;
+        ASSERT_EQ(stat(File.c_str(), &before), 0);
+        char tag[16] = "";
+        const ssize_t tagged = getxattr(File.c_str(), "user.tag", tag, sizeof tag);
+        auto save = [&] { return ProfileWriteString("s", "k", "2", File.c_str()); };
+        EXPECT_TRUE(c.saverGroups.empty() ? save() : SavesAsNobody(save, c.saverGroups));
+        EXPECT_EQ(ReadFile(File), "[s]\r\nk=2\r\n");
+        struct stat after;
+        ASSERT_EQ(stat(File.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        char tagAfter[16] = "";
+        EXPECT_EQ(getxattr(File.c_str(), "user.tag", tagAfter, sizeof tagAfter), tagged);
+        EXPECT_STREQ(tagAfter, tag);
+        if (before.st_nlink > 1) {
+            EXPECT_EQ(ReadFile(other), "[s]\r\nk=2\r\n");
+        }
+        for (const std::string& name : Others()) EXPECT_EQ(name, "other.ini");
+    }
+}
+
+// No save writes a file larger than a load reads: the save is refused with the reason, and
+// the file, one key short of the limit, stays as it was.
+TEST_F(ProfileFileTest, ASaveLargerThanALoadAcceptsIsRefused) {
+    const std::string head = "[s]\r\nk=";
+    const std::string text = head + std::string(MaxWholeFileBytes - head.size() - 2, 'v') + "\r\n";
+    WriteFile(File, text);
+    ProfileFile profile;
+    ASSERT_TRUE(ProfileLoad(File.c_str(), &profile));
+    ProfileSetString(&profile, "s", "j", "1");
+    std::string reason;
+    EXPECT_FALSE(ProfileSave(profile, nullptr, &reason));
+    EXPECT_EQ(reason, "would be larger than 64 MB");
+    EXPECT_FALSE(ProfileWriteString("s", "j", "1", File.c_str()));
+    EXPECT_TRUE(ReadFile(File) == text);
+    EXPECT_TRUE(Others().empty());
 }
 
 TEST_F(ProfileFileTest, ASaveIntoAMissingFolderOrOntoAFolderFails) {

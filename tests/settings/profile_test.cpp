@@ -686,7 +686,9 @@ TEST_F(ProfileFileTest, ALoadTakesAtMostFourTimesTheFileSizeOfHeap) {
 
 // A child saves two large versions in turn while it is killed at random moments; the file
 // on disk must each time be one whole version. A kill may leave a temporary file behind,
-// at most one per kill, but never a torn settings file.
+// at most one per kill, but never a torn settings file. A file with a second name is written
+// in place: there a kill may tear the file, but then the complete copy beside it holds a
+// whole version, and the next save removes that copy.
 TEST_F(ProfileFileTest, ASaveKilledAtAnyMomentLeavesAWholeFile) {
     std::string versions[2];
     for (int v = 0; v < 2; ++v) {
@@ -694,37 +696,57 @@ TEST_F(ProfileFileTest, ASaveKilledAtAnyMomentLeavesAWholeFile) {
         for (int i = 0; i < 20000 * (v + 2); ++i)
             versions[v] += "Key" + std::to_string(i) + "=" + std::string(40, static_cast<char>('a' + v)) + "\r\n";
     }
-    ProfileFile first;
-    first.Path = File;
-    first.Text = versions[0];
-    ASSERT_TRUE(ProfileSave(first));
-
-    std::mt19937 random(20240229);
-    std::uniform_int_distribution<int> delay(0, 30000);  // microseconds
-    int kills = 0;
-    for (int round = 0; round < 40; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ProfileFile profile;
-            profile.Path = File;
-            for (int i = 0; i < 10000; ++i) {
-                profile.Text = versions[i % 2 == 0 ? 1 : 0];
-                if (!ProfileSave(profile)) _exit(1);
-            }
-            _exit(0);
+    auto whole = [&](const std::string& text) { return text == versions[0] || text == versions[1]; };
+    const std::string other = Folder + "/other.ini", copy = File + UnsavedSuffix;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "written in place" : "replaced");
+        ProfileFile first;
+        first.Path = File;
+        first.Text = versions[0];
+        ASSERT_TRUE(ProfileSave(first));
+        if (linked) {
+            ASSERT_EQ(link(File.c_str(), other.c_str()), 0);
         }
-        usleep(static_cast<useconds_t>(delay(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status)) ++kills;
-        else EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed";
-        const std::string now = ReadFile(File);
-        ASSERT_TRUE(now == versions[0] || now == versions[1]) << "round " << round << ": " << now.size() << " bytes";
+
+        std::mt19937 random(20240229);
+        std::uniform_int_distribution<int> delay(0, 30000);  // microseconds
+        int kills = 0;
+        for (int round = 0; round < 40; ++round) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ProfileFile profile;
+                profile.Path = File;
+                for (int i = 0; i < 10000; ++i) {
+                    profile.Text = versions[i % 2 == 0 ? 1 : 0];
+                    if (!ProfileSave(profile)) _exit(1);
+                }
+                _exit(0);
+            }
+            usleep(static_cast<useconds_t>(delay(random)));
+            kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            if (WIFSIGNALED(status)) {
+                ++kills;
+            } else {
+                EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed";
+            }
+            const std::string now = ReadFile(File);
+            ASSERT_TRUE(whole(now) || (linked && whole(ReadFile(copy))))
+                << "round " << round << ": " << now.size() << " bytes";
+            if (linked) {
+                ASSERT_TRUE(ReadFile(other) == now);
+            }
+        }
+        EXPECT_GT(kills, 0);
+        ASSERT_TRUE(ProfileSave(first));
+        EXPECT_FALSE(std::filesystem::exists(copy));
+        std::vector<std::string> left = Others();
+        left.erase(std::remove(left.begin(), left.end(), "other.ini"), left.end());
+        EXPECT_LE(left.size(), static_cast<size_t>(kills));
+        std::filesystem::remove(other);
     }
-    EXPECT_GT(kills, 0);
-    EXPECT_LE(Others().size(), static_cast<size_t>(kills));
 }
 
 // Random bytes in bulk: the index must finish, stay inside the text, and an edit must keep

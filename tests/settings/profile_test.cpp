@@ -593,19 +593,29 @@ TEST_F(ProfileFileTest, ASaveKeepsTheFilesNamesOwnerAndAttributes) {
 }
 
 // No save writes a file larger than a load reads: the save is refused with the reason, and
-// the file, one key short of the limit, stays as it was.
+// the file, one key short of the limit, stays as it was. The child keeps the test runner's
+// heap from holding on to 64 MB strings' worth of room, which would loosen the memory
+// limits of the tests after it.
 TEST_F(ProfileFileTest, ASaveLargerThanALoadAcceptsIsRefused) {
-    const std::string head = "[s]\r\nk=";
-    const std::string text = head + std::string(MaxWholeFileBytes - head.size() - 2, 'v') + "\r\n";
-    WriteFile(File, text);
-    ProfileFile profile;
-    ASSERT_TRUE(ProfileLoad(File.c_str(), &profile));
-    ProfileSetString(&profile, "s", "j", "1");
-    std::string reason;
-    EXPECT_FALSE(ProfileSave(profile, nullptr, &reason));
-    EXPECT_EQ(reason, "would be larger than 64 MB");
-    EXPECT_FALSE(ProfileWriteString("s", "j", "1", File.c_str()));
-    EXPECT_TRUE(ReadFile(File) == text);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string head = "[s]\r\nk=";
+        const std::string text = head + std::string(MaxWholeFileBytes - head.size() - 2, 'v') + "\r\n";
+        WriteFile(File, text);
+        ProfileFile profile;
+        if (!ProfileLoad(File.c_str(), &profile)) _exit(1);
+        ProfileSetString(&profile, "s", "j", "1");
+        std::string reason;
+        if (ProfileSave(profile, nullptr, &reason)) _exit(2);
+        if (reason != "would be larger than 64 MB") _exit(3);
+        if (ProfileWriteString("s", "j", "1", File.c_str())) _exit(4);
+        _exit(ReadFile(File) == text ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not loaded; 2, 4: saved; 3: another reason; 5: the file changed";
     EXPECT_TRUE(Others().empty());
 }
 

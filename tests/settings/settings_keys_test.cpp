@@ -396,6 +396,41 @@ TEST_F(SettingsKeysTest, AFailedWriteRemovesItsTemporaryFileAndKeepsTheOldFile) 
     EXPECT_TRUE(Temporaries(Folder).empty());
 }
 
+// A save keeps the file it wrote and reads it again only when it changed since: changed in
+// place to the same size, or replaced by another file, the change survives the next save.
+// A save that failed leaves nothing of its edits for the next one to write.
+TEST_F(SettingsKeysTest, ASaveSeesEveryChangeSinceTheLastAndForgetsAFailedOne) {
+    Write(Events(1));
+    ASSERT_NE(SaveKey("Choice", "A", "1"), 0);
+    std::string text = Read();
+    text.replace(text.find("A=1"), 3, "Z=9");  // the same size, in place
+    { std::ofstream(File, std::ios::binary | std::ios::in) << text; }
+    ASSERT_NE(SaveKey("Choice", "B", "2"), 0);
+    EXPECT_EQ(Value("Choice", "Z"), "9");
+    EXPECT_EQ(Value("Choice", "A"), "<missing>");
+
+    const std::string other = Folder + "/other.ini";
+    { std::ofstream(other, std::ios::binary) << Read() << "[Mine]\r\nK=v\r\n"; }
+    ASSERT_EQ(rename(other.c_str(), File.c_str()), 0);
+    ASSERT_NE(SaveKey("Choice", "C", "3"), 0);
+    EXPECT_EQ(Value("Mine", "K"), "v");
+
+    // A save that fails as the file system refuses its size leaves the file untouched.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int saved = SaveKey("Choice", "Lost", std::string(8192, 'b').c_str());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(saved, 0);
+    ASSERT_NE(SaveKey("Choice", "D", "4"), 0);
+    EXPECT_EQ(Value("Choice", "Lost"), "<missing>");
+    EXPECT_EQ(Value("Choice", "B") + Value("Choice", "C") + Value("Choice", "D"), "234");
+}
+
 // Two processes saving the same file, 500 keys each, one save per key: under the lock each
 // save reads the file afresh, so every key of both survives.
 TEST_F(SettingsKeysTest, TwoWriterProcessesKeepEachOthersKeys) {

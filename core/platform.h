@@ -111,6 +111,11 @@ bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* 
                       std::string* reason = nullptr);
 constexpr char UnsavedSuffix[] = ".unsaved";
 
+// Removes at once, whatever their age, the temporary files that killed saves of the file at
+// `path` left behind (POSIX: named after the file). Only for a caller that holds the file's
+// lock, as no save of it can run then. Win32: nothing; the names do not tell the file.
+void RemoveLeftTemporaries(const char* path);
+
 // A temporary file of a save is at most this old while its save still runs: a minute is far
 // longer than writing and flushing the largest settings file takes.
 constexpr int StaleTemporaryAge = 60;

@@ -288,24 +288,44 @@ static bool FollowLinks(const std::string& path, std::string* target) {
     return false;
 }
 
-// A save's temporary file is this prefix and mkstemp's six letters or digits.
+// A save's temporary file is this prefix, six letters or digits, and the tag of the file it
+// is to replace: '-' and eight hexadecimal digits of a hash of that file's name. Names
+// without the tag, which earlier saves made, count as ours too.
 constexpr char TemporaryPrefix[] = ".Tavrin-";
 constexpr size_t TemporaryPrefixLength = sizeof TemporaryPrefix - 1;
 constexpr size_t TemporaryUniqueLength = 6;
+constexpr size_t TemporaryTagLength = 9;
+
+// The tag of the temporary files of saves of `target`: a 32-bit FNV-1a hash of its name.
+static std::string TemporaryTag(const std::string& target) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = target.rfind('/') + 1; i < target.size(); ++i)
+        hash = (hash ^ static_cast<unsigned char>(target[i])) * 16777619u;
+    char tag[TemporaryTagLength + 1];
+    std::snprintf(tag, sizeof tag, "-%08x", hash);
+    return tag;
+}
 
 static bool IsTemporaryName(const char* name) {
     if (std::strncmp(name, TemporaryPrefix, TemporaryPrefixLength) != 0) return false;
     const char* unique = name + TemporaryPrefixLength;
-    if (std::strlen(unique) != TemporaryUniqueLength) return false;
-    for (const char* p = unique; *p; ++p)
-        if (!std::isalnum(static_cast<unsigned char>(*p))) return false;
+    const size_t length = std::strlen(unique);
+    if (length != TemporaryUniqueLength && length != TemporaryUniqueLength + TemporaryTagLength) return false;
+    for (size_t i = 0; i < TemporaryUniqueLength; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(unique[i]))) return false;
+    if (length == TemporaryUniqueLength) return true;
+    if (unique[TemporaryUniqueLength] != '-') return false;
+    for (size_t i = TemporaryUniqueLength + 1; i < length; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(unique[i])) || std::isupper(static_cast<unsigned char>(unique[i])))
+            return false;
     return true;
 }
 
 // Removes from `folder` the temporary files of saves that were killed before their rename:
-// ours by name, regular files, unchanged for more than StaleTemporaryAge seconds. A younger
-// one may belong to a save that another process is making right now.
-static void RemoveStaleTemporaries(const std::string& folder) {
+// ours by name, regular files, unchanged for more than StaleTemporaryAge seconds, as a
+// younger one may belong to a save that another process is making right now; those tagged
+// `held` whatever their age, as no save of that file can run while its lock is held.
+static void RemoveStaleTemporaries(const std::string& folder, const std::string& held = std::string()) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
     const time_t now = time(nullptr);
@@ -313,9 +333,15 @@ static void RemoveStaleTemporaries(const std::string& folder) {
         if (!IsTemporaryName(entry->d_name)) continue;
         struct stat st;
         if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (now - st.st_mtime > StaleTemporaryAge) unlinkat(dirfd(dir), entry->d_name, 0);
+        const bool mine = !held.empty() && std::strcmp(entry->d_name + TemporaryPrefixLength + TemporaryUniqueLength, held.c_str()) == 0;
+        if (mine || now - st.st_mtime > StaleTemporaryAge) unlinkat(dirfd(dir), entry->d_name, 0);
     }
     closedir(dir);
+}
+
+void RemoveLeftTemporaries(const char* path) {
+    std::string target;
+    if (path && path[0] != '\0' && FollowLinks(path, &target)) RemoveStaleTemporaries(FolderOf(target), TemporaryTag(target));
 }
 
 // The mode the new file gets; false when the old file may not be replaced: a file without
@@ -363,6 +389,7 @@ struct Replacement {
     const struct stat* Old;
     bool Exists;
     mode_t Mode;
+    std::string Tag;  // of the temporary file's name
 };
 
 // Fills the temporary file: the old file's owner and group, the contents, the mode, the
@@ -415,7 +442,7 @@ static bool WriteUnnamed(const std::string& folder, const std::string& contents,
         char self[64];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
         for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-            t->Name = folder + "/" + TemporaryPrefix + UniqueLetters();
+            t->Name = folder + "/" + TemporaryPrefix + UniqueLetters() + r.Tag;
             if (linkat(AT_FDCWD, self, AT_FDCWD, t->Name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 t->Fd = fd;
                 return true;
@@ -435,8 +462,8 @@ static bool WriteUnnamed(const std::string& folder, const std::string& contents,
 // on any failure.
 static bool WriteNamed(const std::string& folder, const std::string& contents, const Replacement& r, bool* kept,
                        Temporary* t) {
-    std::string pattern = folder + "/" + TemporaryPrefix + std::string(TemporaryUniqueLength, 'X');
-    const int fd = mkstemp(&pattern[0]);
+    std::string pattern = folder + "/" + TemporaryPrefix + std::string(TemporaryUniqueLength, 'X') + r.Tag;
+    const int fd = mkstemps(&pattern[0], static_cast<int>(r.Tag.size()));
     if (fd < 0) return false;
     t->Fd = fd;
     t->Name = pattern;
@@ -500,7 +527,7 @@ static bool WriteInPlace(const std::string& target, const std::string& folder, c
     const std::string copy = target + UnsavedSuffix;
     Temporary temp;
     bool kept = true, copied = false, ok = fstat(fd, &now) == 0 && now.st_dev == old.st_dev && now.st_ino == old.st_ino &&
-                                          WriteTemporary(folder, contents, {nullptr, nullptr, false, 0600}, &kept, &temp);
+                                          WriteTemporary(folder, contents, {nullptr, nullptr, false, 0600, TemporaryTag(target)}, &kept, &temp);
     if (ok) {
         copied = rename(temp.Name.c_str(), copy.c_str()) == 0;
         if (copied) close(temp.Fd);
@@ -538,7 +565,8 @@ bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* 
     if (exists && old.st_nlink > 1) return WriteInPlace(target, folder, contents, old, written);
     Temporary temp;
     bool kept = true;
-    if (!WriteTemporary(folder, contents, {target.c_str(), &old, exists, mode}, &kept, &temp)) return false;
+    if (!WriteTemporary(folder, contents, {target.c_str(), &old, exists, mode, TemporaryTag(target)}, &kept, &temp))
+        return false;
     if (!kept) {
         Discard(&temp);
         return WriteInPlace(target, folder, contents, old, written);

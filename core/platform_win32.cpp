@@ -315,6 +315,10 @@ bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* 
     return ok;
 }
 
+// GetTempFileNameA's names cannot tell which file a save was writing: only the sweep of
+// stale ones that every save makes removes them.
+void RemoveLeftTemporaries(const char*) {}
+
 // The name of the session mutex that locks the file at `path`: its full path, upper-cased
 // as the file system compares names, and hashed (64-bit FNV-1a), as a mutex name holds no
 // backslash and at most MAX_PATH characters.

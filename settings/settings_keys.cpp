@@ -44,6 +44,7 @@ template <class Edit>
 static bool Transact(const Edit& edit) {
     if (!SettingsWritesAllowed) return false;
     FileLock lock = AcquireFileLock(SettingsPath);
+    if (lock.Handle != -1) RemoveLeftTemporaries(SettingsPath);
     bool ok = !lock.Busy && ProfileRefresh(SettingsPath, &SavedProfile);
     if (ok) {
         edit(&SavedProfile);

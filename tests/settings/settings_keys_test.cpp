@@ -348,8 +348,10 @@ TEST_F(SettingsKeysTest, ALinkLoopFailsTheSaveAndCreatesNothing) {
     EXPECT_TRUE(Temporaries(Folder).empty());
 }
 
-// A save killed before its rename leaves its temporary file behind; the next save removes
-// those of ours that are more than a minute old, and nothing else.
+// A save killed before its rename leaves its temporary file behind, named after the file it
+// was saving (75e3eb15 stands for "Tavrin.ini"). The next save, holding the lock, removes
+// at once those of its own file, and of ours for other files those more than a minute old,
+// and nothing else.
 TEST_F(SettingsKeysTest, ASaveRemovesStaleTemporaryFilesOfOursOnly) {
     Write(Events(1));
     struct Case {
@@ -357,7 +359,12 @@ TEST_F(SettingsKeysTest, ASaveRemovesStaleTemporaryFilesOfOursOnly) {
         time_t age;
         bool kept;
     } cases[] = {
-        {".Tavrin-a1B2c3", 120, false},  // ours and stale
+        {".Tavrin-a1B2c3-75e3eb15", 0, false},    // a save of this file: none can run now
+        {".Tavrin-d4E5f6-0badf00d", 30, true},    // another file's, whose save may still run
+        {".Tavrin-g7H8i9-0badf00d", 120, false},  // another file's, stale
+        {".Tavrin-a1B2c3-75E3EB15", 0, true},     // not our name: capital hexadecimal digits
+        {".Tavrin-a1B2c3-75e3eb1", 120, true},    // a tag too short
+        {".Tavrin-a1B2c3", 120, false},  // ours without a tag, and stale
         {".Tavrin-Zz9yY8", 61, false},
         {".Tavrin-young1", 30, true},    // ours, but its save may still run
         {".Tavrin-abc12", 120, true},    // not our name: too short

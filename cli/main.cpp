@@ -78,6 +78,7 @@ static int Show(const CliOptions& options) {
 }
 
 int main(int argc, char** argv) {
+    RestrictLibrarySearch();
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);  // a closed reader shows as a failed write, which ends quietly
 #endif

@@ -17,6 +17,7 @@ namespace {
 constexpr DWORD WaitMilliseconds = 20000;
 constexpr DWORD PollMilliseconds = 20;
 const wchar_t* const PlantedNames[] = {L"comdlg32.dll", L"version.dll"};
+const wchar_t* const ProgramNames[] = {L"Tavrin.exe", L"tavrin-cli.exe"};
 
 // A path as Windows names it: CMake gives the build's paths as the host writes them, which
 // under Wine are reached through drive Z.
@@ -27,27 +28,24 @@ std::wstring WindowsPath(const char* path) {
     return result;
 }
 
-std::wstring Environment(const wchar_t* name) {
-    wchar_t value[1024];
-    const DWORD length = GetEnvironmentVariableW(name, value, 1024);
-    return length > 0 && length < 1024 ? value : L"";
-}
-
-// The names of the files in `folder`.
-std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+// The names in `folder`: its files, or with `folders` its subfolders.
+std::vector<std::wstring> NamesIn(const std::wstring& folder, bool folders = false) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+        const std::wstring name = found.cFileName;
+        if (((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folders && name != L"." && name != L"..")
+            names.push_back(name);
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return names;
 }
 
-void RemoveFolder(const std::wstring& folder) {
-    for (const std::wstring& name : FilesIn(folder)) DeleteFileW((folder + L"\\" + name).c_str());
+void RemoveTree(const std::wstring& folder) {
+    for (const std::wstring& name : NamesIn(folder, true)) RemoveTree(folder + L"\\" + name);
+    for (const std::wstring& name : NamesIn(folder)) DeleteFileW((folder + L"\\" + name).c_str());
     RemoveDirectoryW(folder.c_str());
 }
 
@@ -108,12 +106,16 @@ std::string TitleOf(HWND window) {
 
 class PlantedLibraryTest : public ::testing::Test {
 protected:
-    std::wstring Root, ProgramFolder, WorkFolder, MarkerFolder, SavedOverrides;
+    std::wstring Root, ProgramFolder, WorkFolder, MarkerFolder;
+    std::vector<std::wstring> CreatedKeys;  // the program keys that SetUp made
 
     void SetUp() override {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
-        Root = std::wstring(temp) + L"tavrin-planted-" + std::to_wstring(GetCurrentProcessId());
+        // A name of its own for each case: a program that crashed may still hold the last one.
+        static int serial = 0;
+        Root = std::wstring(temp) + L"tavrin-planted-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+               std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(++serial);
         ProgramFolder = Root + L"\\program";
         WorkFolder = Root + L"\\work";
         MarkerFolder = Root + L"\\markers";
@@ -123,17 +125,48 @@ protected:
             for (const std::wstring& folder : {ProgramFolder, WorkFolder})
                 ASSERT_TRUE(CopyFileW(Planted(name).c_str(), (folder + L"\\" + name).c_str(), FALSE));
         SetEnvironmentVariableW(L"TAVRIN_MARKER_DIR", MarkerFolder.c_str());
-        // Read by Wine when it starts a program: the planted names are looked for as files
-        // first, in the search order of the program, before Wine's own copies.
-        SavedOverrides = Environment(L"WINEDLLOVERRIDES");
-        SetEnvironmentVariableW(L"WINEDLLOVERRIDES", (SavedOverrides + L";comdlg32,version=n,b").c_str());
+        for (const wchar_t* program : ProgramNames) PreferPlantedFiles(program);
     }
 
     void TearDown() override {
-        SetEnvironmentVariableW(L"WINEDLLOVERRIDES", SavedOverrides.c_str());
+        for (const wchar_t* program : ProgramNames) ForgetPreference(program);
         SetEnvironmentVariableW(L"TAVRIN_MARKER_DIR", nullptr);
-        for (const std::wstring& folder : {ProgramFolder, WorkFolder, MarkerFolder}) RemoveFolder(folder);
-        RemoveFolder(Root);
+        RemoveTree(Root);
+    }
+
+    // Wine's load order for one program, read when it starts: each planted name is looked
+    // for as a file first, in the program's search order, before Wine's own copy.
+    static std::wstring OverridesKey(const wchar_t* program) {
+        return std::wstring(L"Software\\Wine\\AppDefaults\\") + program;
+    }
+    void PreferPlantedFiles(const wchar_t* program) {
+        HKEY key;
+        DWORD disposition = 0;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (OverridesKey(program) + L"\\DllOverrides").c_str(), 0,
+                                  nullptr, 0, KEY_SET_VALUE, nullptr, &key, &disposition),
+                  ERROR_SUCCESS);
+        const wchar_t order[] = L"native,builtin";
+        for (const wchar_t* name : PlantedNames) {
+            std::wstring module = name;
+            module.resize(module.size() - 4);
+            RegSetValueExW(key, module.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(order), sizeof order);
+        }
+        RegCloseKey(key);
+        if (disposition == REG_CREATED_NEW_KEY) CreatedKeys.push_back(program);
+    }
+    void ForgetPreference(const wchar_t* program) {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, (OverridesKey(program) + L"\\DllOverrides").c_str(), 0, KEY_SET_VALUE,
+                          &key) == ERROR_SUCCESS) {
+            for (const wchar_t* name : PlantedNames) {
+                std::wstring module = name;
+                module.resize(module.size() - 4);
+                RegDeleteValueW(key, module.c_str());
+            }
+            RegCloseKey(key);
+        }
+        for (const std::wstring& created : CreatedKeys)
+            if (created == program) RegDeleteTreeW(HKEY_CURRENT_USER, OverridesKey(program).c_str());
     }
 
     static std::wstring Planted(const wchar_t* name) { return WindowsPath(TAVRIN_PLANTED_DIR) + L"\\" + name; }
@@ -162,14 +195,14 @@ protected:
         DWORD code = static_cast<DWORD>(-1);
         if (WaitForSingleObject(process.hProcess, WaitMilliseconds) == WAIT_OBJECT_0)
             GetExitCodeProcess(process.hProcess, &code);
-        else
-            TerminateProcess(process.hProcess, 1);
+        else if (TerminateProcess(process.hProcess, 1))
+            WaitForSingleObject(process.hProcess, WaitMilliseconds);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         return static_cast<long>(code);
     }
 
-    std::vector<std::wstring> Markers() const { return FilesIn(MarkerFolder); }
+    std::vector<std::wstring> Markers() const { return NamesIn(MarkerFolder); }
 };
 
 // The planted files do what the other cases rely on: loaded, each leaves its marker.
@@ -184,8 +217,7 @@ TEST_F(PlantedLibraryTest, APlantedLibraryLeavesItsMarkerWhenLoaded) {
         std::wstring expected = name;
         expected.replace(expected.size() - 4, 4, L".loaded");
         EXPECT_EQ(Text(Markers()), Text({expected}));
-        RemoveFolder(MarkerFolder);
-        CreateDirectoryW(MarkerFolder.c_str(), nullptr);
+        for (const std::wstring& marker : Markers()) DeleteFileW((MarkerFolder + L"\\" + marker).c_str());
     }
 }
 
@@ -202,7 +234,7 @@ TEST_F(PlantedLibraryTest, TheClockLoadsNoPlantedLibrary) {
     HWND clock = WaitForWindow(process.dwProcessId, L"Tavrin");
     if (!clock) {
         Finish(process);
-        FAIL() << "the clock window did not show";
+        FAIL() << "the clock window did not show; markers: " << Text(Markers());
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Command);

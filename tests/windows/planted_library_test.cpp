@@ -1,9 +1,10 @@
 // Libraries planted beside a copy of each shipped program and in its current folder: neither
 // program loads them, at start or when a command needs a library.
 //
-// Under Wine the planted names are given the load order "native first", the order in which
-// Windows looks for a library that is not one of its known ones. A planted library leaves a
-// file named after it in a marker folder when it is loaded (planted_library.c).
+// Under Wine the two programs are given, for the planted names, the load order "native first"
+// (in the prefix's registry while the cases run): the order in which Windows looks for a
+// library that is not one of its known ones. A planted library leaves a file named after it
+// in a marker folder when it is loaded (planted_library.c).
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -173,7 +174,7 @@ protected:
 
     // Copies `program` into the program folder and starts it there with the work folder as
     // its current folder, its output discarded.
-    PROCESS_INFORMATION Start(const char* program, const wchar_t* name, const wchar_t* arguments = L"") {
+    PROCESS_INFORMATION Start(const char* program, const wchar_t* name) {
         const std::wstring copy = ProgramFolder + L"\\" + name;
         PROCESS_INFORMATION process = {};
         EXPECT_TRUE(CopyFileW(WindowsPath(program).c_str(), copy.c_str(), FALSE));
@@ -183,7 +184,7 @@ protected:
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = startup.hStdError = discard;
-        std::wstring commandLine = L"\"" + copy + L"\" " + arguments;
+        std::wstring commandLine = L"\"" + copy + L"\"";
         EXPECT_TRUE(CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
                                    WorkFolder.c_str(), &startup, &process));
         CloseHandle(discard);
@@ -250,6 +251,7 @@ TEST_F(PlantedLibraryTest, TheClockLoadsNoPlantedLibrary) {
     EXPECT_EQ(Text(Markers()), "");
 }
 
+// A plain run, which prints the face of the default event.
 TEST_F(PlantedLibraryTest, TheTerminalClockLoadsNoPlantedLibrary) {
     PROCESS_INFORMATION process = Start(TAVRIN_CLI_EXE, L"tavrin-cli.exe");
     ASSERT_NE(process.hProcess, nullptr);

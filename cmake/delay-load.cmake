@@ -18,7 +18,8 @@ function(tavrin_delay_loaded var dll)
     set(${var} ${dll} PARENT_SCOPE)
     return()
   endif()
-  find_library(import_library NAMES ${dll} NO_CACHE REQUIRED)
+  find_library(TAVRIN_${dll}_IMPORT_LIBRARY NAMES ${dll} REQUIRED)
+  set(import_library ${TAVRIN_${dll}_IMPORT_LIBRARY})
   # Every function of the import library, as a module-definition file for dlltool.
   execute_process(COMMAND ${CMAKE_NM} -g --defined-only ${import_library}
                   OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
@@ -30,13 +31,19 @@ function(tavrin_delay_loaded var dll)
   list(REMOVE_DUPLICATES imports)
   list(JOIN imports "\n" exports)
   set(dir ${CMAKE_BINARY_DIR}/delay-load)
-  file(WRITE ${dir}/${dll}.def "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
+  # Written, and the library made, only when the functions changed, so that configuring
+  # again does not relink every program.
+  file(WRITE ${dir}/${dll}.def.new "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
+  configure_file(${dir}/${dll}.def.new ${dir}/${dll}.def COPYONLY)
   set(archive ${dir}/lib${dll}_delayed.a)
-  execute_process(COMMAND ${CMAKE_DLLTOOL} --input-def ${dir}/${dll}.def --dllname ${dll}.dll
-                          --output-delaylib ${archive}
-                  RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "${CMAKE_DLLTOOL} cannot make the delay-load library of ${dll}.dll")
+  if(NOT EXISTS ${archive} OR ${dir}/${dll}.def IS_NEWER_THAN ${archive})
+    execute_process(COMMAND ${CMAKE_DLLTOOL} --input-def ${dir}/${dll}.def --dllname ${dll}.dll
+                            --output-delaylib ${archive}
+                    RESULT_VARIABLE failed)
+    if(failed)
+      file(REMOVE ${archive})
+      message(FATAL_ERROR "${CMAKE_DLLTOOL} cannot make the delay-load library of ${dll}.dll")
+    endif()
   endif()
   add_library(tavrin_delayed_${dll} STATIC IMPORTED GLOBAL)
   set_target_properties(tavrin_delayed_${dll} PROPERTIES IMPORTED_LOCATION ${archive})

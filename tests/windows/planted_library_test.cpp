@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "choosers.h"
 #include "clock_state.h"
 #include "platform.h"
 
@@ -279,8 +280,11 @@ TEST_F(PlantedLibraryTest, AfterTheRestrictionALibraryIsNotLookedForBesideThePro
             HMODULE library = LoadLibraryW(name);
             EXPECT_EQ(library != nullptr, !restricted) << Narrow(name);
             if (library) FreeLibrary(library);
+            // The choosers' loader looks in the system folder alone, restricted or not.
+            EXPECT_EQ(LoadChooserLibrary(name), nullptr) << Narrow(name);
         }
     }
+    EXPECT_NE(LoadChooserLibrary(L"comdlg32.dll"), nullptr);
     SetCurrentDirectoryW(previous);
     DeleteFileW(besideProgram.c_str());
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include "font_record.h"
 
 // One transition date of the machine's zone, in the fields that Win32's SYSTEMTIME uses for
 // yearly rules: month 1-12, weekday 0 = Sunday, week 1-4 or 5 = last, hour 0-23 (local time).
@@ -40,13 +41,8 @@ int64_t ReadUtcClock();
 // ":"). POSIX: the separators of the user's LC_TIME locale ("/" and ":" in the C locale).
 void ReadSystemSeparators(char date[2], char time[2]);
 
-// The stock system font, described by the LOGFONT fields the settings keep.
-struct SystemFontFields {
-    int32_t Height, Width, Escapement, Orientation, Weight;
-    uint8_t Italic, Underline, StrikeOut, CharSet, OutPrecision, ClipPrecision, Quality, PitchAndFamily;
-    char FaceName[32];
-};
-SystemFontFields ReadSystemFont();
+// The stock system font.
+FontRecord ReadSystemFont();
 
 // The full path name of `relative`: on Win32 GetFullPathNameA's, with "." and ".." resolved
 // by name; on POSIX the current directory joined with the name, dropping only "." and empty
@@ -153,6 +149,14 @@ FileLock AcquireFileLock(const char* path, int waitMilliseconds = LockWaitMillis
 
 // Releases a lock taken by AcquireFileLock (one with Handle -1 too).
 void ReleaseFileLock(FileLock* lock);
+
+// Keeps every library that the process loads by name from then on to the system folder, so
+// that a file planted beside the program or in the current folder is never loaded: called
+// first thing at start, before anything can load a library. Win32: SetDefaultDllDirectories
+// with LOAD_LIBRARY_SEARCH_SYSTEM32, looked up at run time; where the system lacks it,
+// SetDllDirectoryW(L""), which at least takes the current folder out of the search. POSIX:
+// nothing (the dynamic loader does not search the current folder).
+void RestrictLibrarySearch();
 
 // The prefix that makes a name relative to the current directory (".\" on Win32, "./" else).
 extern const char CurrentDirectoryPrefix[];

@@ -1,12 +1,13 @@
 // The platform's font and colour choosers, their library loaded when a command first needs one.
 #include "choosers.h"
 #include "clock_state.h"
-#include "settings_keys.h"
+#include "gdi_objects.h"
 #include <cstring>
+#include <cwchar>
 
 // Most runs never open a chooser; linking the library would load it, and the libraries it
 // needs, into every start.
-constexpr char ChooserLibraryName[] = "comdlg32.dll";
+constexpr wchar_t ChooserLibraryName[] = L"comdlg32.dll";
 constexpr char ChooserLibraryMissing[] =
     "Can't load comdlg32.dll!\r\n\nThe font and color choosers are not available.";
 
@@ -17,9 +18,24 @@ static ColorChooserEntry ChooseColorEntry = nullptr;
 
 static CHOOSECOLORA CharColorChooser;
 static CHOOSECOLORA BackColorChooser;
+static uint32_t Custom[CustomColorCount] = {};
+const uint32_t (&CustomColors)[CustomColorCount] = Custom;
 
-static HMODULE PlatformLoadLibrary(const char* name) { return LoadLibraryA(name); }
-HMODULE (*LoadChooserLibrary)(const char* name) = PlatformLoadLibrary;
+// Loads one of Windows' own libraries from the system folder alone, never from the
+// program's folder or the current one. A system without LOAD_LIBRARY_SEARCH_SYSTEM32 refuses
+// the flag; there the library is named by its full path in the system folder, and the
+// libraries it needs are then looked for beside it first.
+static HMODULE LoadSystemLibrary(const wchar_t* name) {
+    if (HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return library;
+    if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+    wchar_t path[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length + 1 + wcslen(name) >= MAX_PATH) return nullptr;
+    path[length] = L'\\';
+    wcscpy(path + length + 1, name);
+    return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+HMODULE (*LoadChooserLibrary)(const wchar_t* name) = LoadSystemLibrary;
 
 void ForgetChooserEntries() {
     ChooseFontEntry = nullptr;
@@ -59,37 +75,37 @@ static void InitColorChooser(CHOOSECOLORA* chooser, COLORREF color) {
     chooser->lStructSize = sizeof *chooser;
     chooser->hwndOwner = ClockWindow;
     chooser->rgbResult = color;
-    chooser->lpCustColors = reinterpret_cast<COLORREF*>(CustomColors);
+    chooser->lpCustColors = reinterpret_cast<COLORREF*>(Custom);
     chooser->Flags = CC_RGBINIT | CC_FULLOPEN;
 }
 
-void InitColorChoosers() {
+void InitColorChoosers(const uint32_t custom[CustomColorCount]) {
+    std::memcpy(Custom, custom, sizeof Custom);
     InitColorChooser(&CharColorChooser, CharColor);
     InitColorChooser(&BackColorChooser, BackColor);
 }
 
 // The chooser works on a copy: a platform chooser may leave its last selection in the
 // record even when the user cancels, and the description must keep matching the font in use.
-bool ChooseClockFont(HWND owner) {
-    LOGFONTA choice;
-    std::memcpy(&choice, &FontDescription, sizeof choice);
+bool ChooseClockFont(HWND owner, FontRecord* choice) {
+    LOGFONTA font = ToLogFont(FontDescription);
     CHOOSEFONTA chooser;
     std::memset(&chooser, 0, sizeof chooser);
     chooser.lStructSize = sizeof chooser;
     chooser.hwndOwner = owner;
-    chooser.lpLogFont = &choice;
+    chooser.lpLogFont = &font;
     chooser.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
     if (!RunFontChooser(&chooser)) return false;
-    std::memcpy(&FontDescription, &choice, sizeof choice);
+    *choice = FromLogFont(font);
     return true;
 }
 
-static bool ChooseInto(CHOOSECOLORA* chooser, uint32_t* color) {
-    chooser->rgbResult = *color;
+static bool ChooseFrom(CHOOSECOLORA* chooser, uint32_t color, uint32_t* choice) {
+    chooser->rgbResult = color;
     if (!RunColorChooser(chooser)) return false;
-    *color = chooser->rgbResult;
+    *choice = chooser->rgbResult;
     return true;
 }
 
-bool ChooseCharColor() { return ChooseInto(&CharColorChooser, &CharColor); }
-bool ChooseBackColor() { return ChooseInto(&BackColorChooser, &BackColor); }
+bool ChooseCharColor(uint32_t* choice) { return ChooseFrom(&CharColorChooser, CharColor, choice); }
+bool ChooseBackColor(uint32_t* choice) { return ChooseFrom(&BackColorChooser, BackColor, choice); }

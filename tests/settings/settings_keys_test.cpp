@@ -368,20 +368,26 @@ TEST_F(SettingsKeysTest, ASaveRemovesStaleTemporaryFilesOfOursOnly) {
     EXPECT_EQ(Value("Event0", "Name"), "E0");
 }
 
+// Saves an 8 KB value under key in Choice while the process may write files of 4 KB at
+// most, so that the write fails midway; the limit is lifted again before it returns.
+int SaveUnderSizeLimit(const char* key) {
+    struct rlimit old;
+    if (getrlimit(RLIMIT_FSIZE, &old) != 0) return -1;
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) return -1;
+    const int saved = SaveKey("Choice", key, std::string(8192, 'b').c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    return saved;
+}
+
 // A write that fails midway (here the file size limit) removes the temporary file it made.
 TEST_F(SettingsKeysTest, AFailedWriteRemovesItsTemporaryFileAndKeepsTheOldFile) {
     Write(Events(1));
     const std::string before = Read();
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int saved = SaveKey("Choice", "Big", std::string(8192, 'b').c_str());
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
-    signal(SIGXFSZ, SIG_DFL);
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(SaveUnderSizeLimit("Big"), 0);
     EXPECT_EQ(Read(), before);
     EXPECT_TRUE(Temporaries(Folder).empty());
 }
@@ -406,16 +412,7 @@ TEST_F(SettingsKeysTest, ASaveSeesEveryChangeSinceTheLastAndForgetsAFailedOne) {
     EXPECT_EQ(Value("Mine", "K"), "v");
 
     // A save that fails as the file system refuses its size leaves the file untouched.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int saved = SaveKey("Choice", "Lost", std::string(8192, 'b').c_str());
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
-    signal(SIGXFSZ, SIG_DFL);
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(SaveUnderSizeLimit("Lost"), 0);
     ASSERT_NE(SaveKey("Choice", "D", "4"), 0);
     EXPECT_EQ(Value("Choice", "Lost"), "<missing>");
     EXPECT_EQ(Value("Choice", "B") + Value("Choice", "C") + Value("Choice", "D"), "234");

@@ -3,6 +3,7 @@
 #include "unicode.h"
 #include <windows.h>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -10,6 +11,38 @@
 #include <vector>
 
 const char CurrentDirectoryPrefix[] = ".\\";
+
+// Every text here is UTF-8; the wide functions get it as UTF-16 (no more units than bytes).
+static std::vector<wchar_t> Wide(const char* utf8) {
+    const size_t width = std::strlen(utf8) + 1;
+    std::vector<wchar_t> wide(width);
+    Utf8ToUtf16(utf8, reinterpret_cast<char16_t*>(wide.data()), width);
+    return wide;
+}
+
+// A wide text as UTF-8 (each unit gives at most 3 bytes).
+static std::string Utf8(const wchar_t* wide) {
+    std::vector<char> utf8(3 * std::wcslen(wide) + 1);
+    Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide), utf8.data(), utf8.size());
+    return utf8.data();
+}
+
+// The file operations below, on UTF-8 paths.
+static DWORD FileAttributes(const char* path) { return GetFileAttributesW(Wide(path).data()); }
+static HANDLE OpenFile(const char* path, DWORD access, DWORD share, DWORD creation, DWORD flags) {
+    return CreateFileW(Wide(path).data(), access, share, nullptr, creation, flags, nullptr);
+}
+static BOOL MoveFileTo(const char* from, const char* to, DWORD flags) {
+    return MoveFileExW(Wide(from).data(), Wide(to).data(), flags);
+}
+static BOOL RemoveFile(const char* path) { return DeleteFileW(Wide(path).data()); }
+
+void RestrictLibrarySearch() {
+    using SetDirectoriesEntry = BOOL(WINAPI*)(DWORD);
+    const auto setDirectories = reinterpret_cast<SetDirectoriesEntry>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    if (!setDirectories || !setDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
+}
 
 static ZoneTransitionDate DateOf(const SYSTEMTIME& st) {
     return {st.wYear, st.wMonth, st.wDayOfWeek, st.wDay, st.wHour};
@@ -66,21 +99,6 @@ FontRecord ReadSystemFont() {
     return f;
 }
 
-// A UTF-8 path as the wide functions take it (a path has no more UTF-16 units than bytes).
-static std::vector<wchar_t> Wide(const char* utf8) {
-    const size_t width = std::strlen(utf8) + 1;
-    std::vector<wchar_t> wide(width);
-    Utf8ToUtf16(utf8, reinterpret_cast<char16_t*>(wide.data()), width);
-    return wide;
-}
-
-// A wide text as UTF-8 (each unit gives at most 3 bytes).
-static std::string Utf8(const wchar_t* wide) {
-    std::vector<char> utf8(3 * std::wcslen(wide) + 1);
-    Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide), utf8.data(), utf8.size());
-    return utf8.data();
-}
-
 bool FullPathName(const char* relative, char* out, size_t size) {
     std::vector<wchar_t> full(32768);
     const DWORD n = GetFullPathNameW(Wide(relative).data(), static_cast<DWORD>(full.size()), full.data(), nullptr);
@@ -111,12 +129,11 @@ static bool ReadFailure(std::string* reason, const std::string& text) {
 bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::string* reason) {
     if (missing) *missing = false;
     contents->clear();
-    const std::vector<wchar_t> widePath = Wide(path);
-    const DWORD attributes = GetFileAttributesW(widePath.data());
+    const DWORD attributes = FileAttributes(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return ReadFailure(reason, "is a folder");
-    HANDLE h = CreateFileW(widePath.data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = OpenFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (missing) *missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -144,24 +161,56 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::
     return true;
 }
 
-static bool MoveIntoPlace(const wchar_t* temp, const wchar_t* path) {
-    return MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+static bool MoveIntoPlace(const char* temp, const char* path) {
+    return MoveFileTo(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 // A save's temporary file, as GetTempFileNameA names it: "tvr", one to four hexadecimal
 // digits (Windows writes four, Wine as many as the number needs), ".tmp" in any case.
-static bool IsTemporaryName(const wchar_t* name) {
-    if (_wcsnicmp(name, L"tvr", 3) != 0) return false;
-    const wchar_t* digits = name + 3;
+static bool IsTemporaryName(const char* name) {
+    if (_strnicmp(name, "tvr", 3) != 0) return false;
+    const char* digits = name + 3;
     size_t n = 0;
-    while (n < 5 && digits[n] < 0x80 && std::isxdigit(static_cast<unsigned char>(digits[n]))) ++n;
-    return n >= 1 && n <= 4 && _wcsicmp(digits + n, L".tmp") == 0;
+    while (n < 5 && std::isxdigit(static_cast<unsigned char>(digits[n]))) ++n;
+    return n >= 1 && n <= 4 && _stricmp(digits + n, ".tmp") == 0;
 }
 
 // FILETIME counts 100 ns steps.
 constexpr uint64_t FileTimeTicksPerSecond = 10000000;
 
 static uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+// Opens a file or folder only to ask about it, through any handle's sharing.
+static HANDLE OpenToAsk(const char* path) {
+    return OpenFile(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS);
+}
+
+FileStamp ReadFileStamp(const char* path) {
+    HANDLE h = OpenToAsk(path);
+    if (h == INVALID_HANDLE_VALUE) return FileStamp{};
+    BY_HANDLE_FILE_INFORMATION info;
+    FileStamp stamp{};
+    if (GetFileInformationByHandle(h, &info))
+        stamp = {true,
+                 info.dwVolumeSerialNumber,
+                 (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                 (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                 static_cast<int64_t>(Ticks(info.ftLastWriteTime)),
+                 0};
+    CloseHandle(h);
+    return stamp;
+}
+
+// The number of names (hard links) the file has; 1 when that cannot be told.
+static DWORD LinkCount(const char* path) {
+    HANDLE h = OpenToAsk(path);
+    if (h == INVALID_HANDLE_VALUE) return 1;
+    BY_HANDLE_FILE_INFORMATION info;
+    const DWORD links = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 1;
+    CloseHandle(h);
+    return links;
+}
 
 // Removes from `folder` the temporary files of saves that were killed before their
 // replacement: ours by name, files, unchanged for more than StaleTemporaryAge seconds. A
@@ -175,8 +224,9 @@ static void RemoveStaleTemporaries(const std::string& folder) {
     GetSystemTimeAsFileTime(&now);
     const uint64_t staleBefore = Ticks(now) - StaleTemporaryAge * FileTimeTicksPerSecond;
     do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY || !IsTemporaryName(found.cFileName)) continue;
-        if (Ticks(found.ftLastWriteTime) < staleBefore) DeleteFileW(Wide((prefix + Utf8(found.cFileName)).c_str()).data());
+        const std::string name = Utf8(found.cFileName);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY || !IsTemporaryName(name.c_str())) continue;
+        if (Ticks(found.ftLastWriteTime) < staleBefore) RemoveFile((prefix + name).c_str());
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
@@ -191,8 +241,8 @@ static bool IsSharingError(DWORD error) {
 // True when the file can be opened for deletion now, which its replacement needs. Trying
 // this first keeps a blocked ReplaceFileA from being called at all: under Wine each failed
 // call leaves an empty "rf*.tmp" file of its own behind.
-static bool DeletableNow(const wchar_t* path) {
-    HANDLE h = CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+static bool DeletableNow(const char* path) {
+    HANDLE h = CreateFileW(Wide(path).data(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     CloseHandle(h);
@@ -200,10 +250,11 @@ static bool DeletableNow(const wchar_t* path) {
 }
 
 // One try at putting temp in the place of path; the error, or ERROR_SUCCESS.
-static DWORD TryPutInPlace(const wchar_t* temp, const wchar_t* path, bool exists) {
+static DWORD TryPutInPlace(const char* temp, const char* path, bool exists) {
     if (!exists) return MoveIntoPlace(temp, path) ? ERROR_SUCCESS : GetLastError();
     if (!DeletableNow(path)) return GetLastError();
-    return ReplaceFileW(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ? ERROR_SUCCESS
+    return ReplaceFileW(Wide(path).data(), Wide(temp).data(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+               ? ERROR_SUCCESS
                                                                                                  : GetLastError();
 }
 
@@ -212,7 +263,7 @@ static DWORD TryPutInPlace(const wchar_t* temp, const wchar_t* path, bool exists
 // attributes and security; a new file just moves in. `onlyCopy` is set when the old file is
 // already gone or moved aside while the new one is still at temp, which must then never be
 // deleted, as it is the only copy of the settings.
-static bool PutInPlace(const wchar_t* temp, const wchar_t* path, bool exists, bool* onlyCopy) {
+static bool PutInPlace(const char* temp, const char* path, bool exists, bool* onlyCopy) {
     for (int attempt = 1;; ++attempt) {
         const DWORD error = TryPutInPlace(temp, path, exists);
         if (error == ERROR_SUCCESS) return true;
@@ -238,8 +289,8 @@ static std::string FolderOf(const char* path) {
     return folder.data();
 }
 
-static bool WriteTemporary(const wchar_t* temp, const std::string& contents) {
-    HANDLE h = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+static bool WriteTemporary(const char* temp, const std::string& contents) {
+    HANDLE h = OpenFile(temp, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
     if (h == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = contents.empty() ||
@@ -249,54 +300,107 @@ static bool WriteTemporary(const wchar_t* temp, const std::string& contents) {
     return CloseHandle(h) && ok;
 }
 
-bool ReplaceWholeFile(const char* path, const std::string& contents) {
+// Writes the contents over the file itself, which keeps its every name (a replacement would
+// leave its other hard links with the old text): first the complete text into the copy
+// beside it (through `temp`, so that the copy is whole whenever it is there), then over the
+// file, flushed, and the copy goes. A failure while the file is written over keeps the copy.
+static bool WriteInPlace(const char* path, const char* temp, const std::string& contents) {
+    const std::string copy = std::string(path) + UnsavedSuffix;
+    if (!WriteTemporary(temp, contents) ||
+        !MoveFileTo(temp, copy.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        RemoveFile(temp);
+        return false;
+    }
+    HANDLE h = OpenFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL);
+    if (h == INVALID_HANDLE_VALUE) {
+        RemoveFile(copy.c_str());
+        return false;
+    }
+    DWORD written = 0;
+    bool ok = contents.empty() ||
+              (WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
+               written == contents.size());
+    ok = ok && SetEndOfFile(h) && FlushFileBuffers(h);
+    ok = CloseHandle(h) && ok;
+    if (ok) RemoveFile(copy.c_str());
+    return ok;
+}
+
+bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* written, std::string* reason) {
+    if (written) *written = FileStamp{};
+    if (contents.size() > MaxWholeFileBytes) return ReadFailure(reason, "would be larger than 64 MB");
     if (path[0] == '\0') return false;
-    const std::vector<wchar_t> widePath = Wide(path);
-    const DWORD attributes = GetFileAttributesW(widePath.data());
+    const DWORD attributes = FileAttributes(path);
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
     const std::string folder = FolderOf(path);
     const std::vector<wchar_t> wideFolder = Wide(folder.c_str());
-    wchar_t temp[MAX_PATH + 16];
     if (wideFolder.size() - 1 > MAX_PATH - 14) return false;
     RemoveStaleTemporaries(folder);
-    if (!GetTempFileNameW(wideFolder.data(), L"tvr", 0, temp)) return false;
-    bool onlyCopy = false;
-    const bool ok = WriteTemporary(temp, contents) && PutInPlace(temp, widePath.data(), exists, &onlyCopy);
-    // The only copy of the settings is kept under a name that no later save sweeps away.
-    if (!ok && onlyCopy)
-        MoveFileExW(temp, Wide((std::string(path) + UnsavedSuffix).c_str()).data(), MOVEFILE_REPLACE_EXISTING);
-    else if (!ok) DeleteFileW(temp);
+    wchar_t wideTemp[MAX_PATH + 16];
+    if (!GetTempFileNameW(wideFolder.data(), L"tvr", 0, wideTemp)) return false;
+    const std::string tempName = Utf8(wideTemp);
+    const char* temp = tempName.c_str();
+    bool ok = false;
+    if (exists && LinkCount(path) > 1) {
+        ok = WriteInPlace(path, temp, contents);
+    } else {
+        bool onlyCopy = false;
+        ok = WriteTemporary(temp, contents) && PutInPlace(temp, path, exists, &onlyCopy);
+        // The only copy of the settings is kept under a name that no later save sweeps away.
+        if (!ok && onlyCopy) MoveFileTo(temp, (std::string(path) + UnsavedSuffix).c_str(), MOVEFILE_REPLACE_EXISTING);
+        else if (!ok) RemoveFile(temp);
+    }
+    // The session's lock is held, so no other save can have come between.
+    if (ok && written) *written = ReadFileStamp(path);
     return ok;
 }
 
+// GetTempFileNameA's names cannot tell which file a save was writing: only the sweep of
+// stale ones that every save makes removes them.
+void RemoveLeftTemporaries(const char*) {}
+
+// The name of the session mutex that locks the file at `path`: its full path, upper-cased
+// as the file system compares names, and hashed (64-bit FNV-1a), as a mutex name holds no
+// backslash and at most MAX_PATH characters.
+static std::string LockName(const char* path) {
+    std::vector<wchar_t> wide = Wide(path), full(32768);
+    const DWORD n = GetFullPathNameW(wide.data(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n > 0 && n < full.size()) wide.assign(full.begin(), full.begin() + n + 1);  // with its terminator
+    std::vector<wchar_t> upper(wide.size() * 2 + 1, L'\0');
+    const int m = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, wide.data(), -1, upper.data(),
+                               static_cast<int>(upper.size()));
+    const std::string name = Utf8(m > 0 ? upper.data() : wide.data());
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char text[64];
+    std::snprintf(text, sizeof text, "Local\\Tavrin-settings-%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// A mutex leaves no file behind, follows no link and needs no folder it may write; one whose
+// owner died (WAIT_ABANDONED) is simply had, as every save leaves a whole file.
 FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
-    FileLock lock = {-1};
+    FileLock lock = {-1, false};
     if (!path || path[0] == '\0') return lock;
-    // Read access is enough for LockFileEx, and lets an existing read-only lock file serve.
-    HANDLE h = CreateFileW(Wide((std::string(path) + ".lock").c_str()).data(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return lock;  // a read-only folder: go on without the lock
-    for (int waited = 0;; waited += LockPollMilliseconds) {
-        OVERLAPPED at = {};
-        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-            lock.Handle = reinterpret_cast<intptr_t>(h);
-            return lock;
-        }
-        if (GetLastError() != ERROR_LOCK_VIOLATION || waited >= waitMilliseconds) break;
-        Sleep(LockPollMilliseconds);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, Wide(LockName(path).c_str()).data());
+    if (!mutex) return lock;
+    const DWORD result = WaitForSingleObject(mutex, static_cast<DWORD>(waitMilliseconds));
+    if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) {
+        lock.Handle = reinterpret_cast<intptr_t>(mutex);
+        return lock;
     }
-    CloseHandle(h);
+    CloseHandle(mutex);
+    lock.Busy = result == WAIT_TIMEOUT;
     return lock;
 }
 
 void ReleaseFileLock(FileLock* lock) {
     if (lock->Handle == -1) return;
-    HANDLE h = reinterpret_cast<HANDLE>(lock->Handle);
-    OVERLAPPED at = {};
-    UnlockFileEx(h, 0, 1, 0, &at);
-    CloseHandle(h);
+    HANDLE mutex = reinterpret_cast<HANDLE>(lock->Handle);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
     lock->Handle = -1;
 }
 

@@ -31,54 +31,73 @@ void MakeUnusable(ProfileFile* profile) {
     profile->KeyLines.clear();
     profile->Sections.clear();
     profile->Edits = ProfileEdits{};
+    profile->Stamp = FileStamp{};
 }
 
-// The file's bytes as the profile's UTF-8 text; false when they did not decode without loss.
-bool DecodeFile(const std::string& bytes, ProfileFile* profile) {
-    profile->Encoding = DetectEncoding(bytes);
-    if (DecodeText(bytes, profile->Encoding, &profile->Text)) return true;
+// The file's bytes, in Text, become its UTF-8 text; false when they did not decode without loss.
+bool DecodeFile(ProfileFile* profile) {
+    profile->Encoding = DetectEncoding(profile->Text);
+    if (DecodeTextInPlace(&profile->Text, profile->Encoding)) return true;
     profile->Problem = DecodeProblem(profile->Encoding);
     return false;
 }
 
-// The text in the file's encoding. An ANSI file that receives a character its code page
-// cannot hold becomes UTF-16LE with a byte-order mark, which holds every character.
-std::string Encoded(const ProfileFile& profile, const std::string& text) {
+// The text in the file's encoding, and in *written (when given) the encoding used. An ANSI
+// file that receives a character its code page cannot hold becomes UTF-16LE, which holds
+// every character. UTF-16 is always written with its byte-order mark.
+std::string Encoded(const ProfileFile& profile, const std::string& text, TextEncoding* written) {
+    TextEncoding encoding = profile.Encoding;
     std::string bytes;
-    if (!EncodeText(text, profile.Encoding, &bytes)) EncodeText(Utf8Mark + text, TextEncoding::Utf16Le, &bytes);
+    const bool utf16 = encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+    if (utf16 || !EncodeText(text, encoding, &bytes)) {
+        if (!utf16) encoding = TextEncoding::Utf16Le;
+        if (text.compare(0, 3, Utf8Mark) == 0) EncodeText(text, encoding, &bytes);
+        else EncodeText(Utf8Mark + text, encoding, &bytes);
+    }
+    if (written) *written = encoding;
     return bytes;
 }
 
 }  // namespace
 
-// A file too large to hold with its index counts as one that cannot be read: it is left
-// unusable, so that no save can write over it. So is, with the text it could read, a file
-// that does not decode without loss.
+// Every load that fails, but for a missing file, leaves the profile unusable, so that no
+// save can write over what could not be read: a file that cannot be read, and one too large
+// to hold with its index. A file that does not decode without loss keeps the text it could
+// read, without its path.
 bool ProfileLoad(const char* path, ProfileFile* profile) {
     try {
         profile->Path = path ? path : "";
         profile->Text.clear();
         profile->Encoding = TextEncoding::Ansi;
         profile->Problem.clear();
-        bool ok = true, whole = true;
-        if (!profile->Path.empty()) {
-            bool missing = false;
-            std::string bytes;
-            if (!ReadWholeFile(profile->Path.c_str(), &bytes, &missing, &profile->Problem)) {
-                bytes.clear();
-                ok = missing;  // a file that is not there is simply empty
-                if (missing) profile->Problem.clear();
-            }
-            whole = DecodeFile(bytes, profile);
+        bool missing = false;
+        std::string problem;
+        const FileStamp before = ReadFileStamp(profile->Path.c_str());
+        if (!profile->Path.empty() && !ReadWholeFile(profile->Path.c_str(), &profile->Text, &missing, &problem) &&
+            !missing) {
+            MakeUnusable(profile);
+            profile->Problem = problem;
+            return false;
         }
-        IndexText(profile);
-        if (!whole) profile->Path.clear();
-        return ok && whole;
+        // A file that changed while it was read has no stamp, so the next refresh reads it.
+        const FileStamp after = ReadFileStamp(profile->Path.c_str());
+        profile->Stamp = SameStamp(before, after) ? after : FileStamp{};
+        const bool whole = DecodeFile(profile);
+        IndexText(profile);  // a file that is not there is simply empty
+        if (whole) return true;
+        profile->Path.clear();
+        profile->Stamp = FileStamp{};
+        return false;
     } catch (const std::exception&) {
         MakeUnusable(profile);
         profile->Problem = "it is too large to hold in memory";
         return false;
     }
+}
+
+bool ProfileRefresh(const char* path, ProfileFile* profile) {
+    const bool unchanged = path && *path && profile->Path == path && SameStamp(profile->Stamp, ReadFileStamp(path));
+    return unchanged || ProfileLoad(path, profile);
 }
 
 void ProfileIndex(ProfileFile* profile) {
@@ -134,11 +153,12 @@ std::string ProfileText(const ProfileFile& profile) {
     }
 }
 
-bool ProfileSave(const ProfileFile& profile) {
+bool ProfileSave(const ProfileFile& profile, FileStamp* written, std::string* reason, TextEncoding* encoding) {
+    if (written) *written = FileStamp{};
     if (profile.Path.empty()) return false;
     try {
-        return ReplaceWholeFile(profile.Path.c_str(),
-                                Encoded(profile, HasEdits(profile) ? EditedText(profile) : profile.Text));
+        const std::string bytes = Encoded(profile, HasEdits(profile) ? EditedText(profile) : profile.Text, encoding);
+        return ReplaceWholeFile(profile.Path.c_str(), bytes, written, reason);
     } catch (const std::exception&) {
         return false;
     }

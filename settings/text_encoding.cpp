@@ -128,6 +128,16 @@ bool DecodeText(const std::string& bytes, TextEncoding encoding, std::string* te
     return DecodeAnsi(bytes, text);
 }
 
+bool DecodeTextInPlace(std::string* bytes, TextEncoding encoding) {
+    const bool utf8 = encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark;
+    if (utf8 ? IsValidUtf8(bytes->data(), bytes->size()) : encoding == TextEncoding::Ansi && IsAscii(*bytes))
+        return true;
+    std::string text;
+    const bool whole = DecodeText(*bytes, encoding, &text);
+    bytes->swap(text);
+    return whole;
+}
+
 bool EncodeText(const std::string& text, TextEncoding encoding, std::string* bytes) {
     bytes->clear();
     switch (encoding) {

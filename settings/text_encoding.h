@@ -24,6 +24,10 @@ TextEncoding DetectEncoding(const std::string& bytes);
 // byte the ANSI code page has no character for): U+FFFD then stands in its place.
 bool DecodeText(const std::string& bytes, TextEncoding encoding, std::string* text);
 
+// DecodeText in place: the bytes become the text. Bytes that are already their own UTF-8
+// text (valid UTF-8, or ASCII in the ANSI code page) are kept without a copy.
+bool DecodeTextInPlace(std::string* bytes, TextEncoding encoding);
+
 // Sets *bytes to the UTF-8 text in the encoding. False when the ANSI code page cannot hold
 // one of its characters.
 bool EncodeText(const std::string& text, TextEncoding encoding, std::string* bytes);

@@ -164,6 +164,23 @@ TEST_F(EncodingTest, TheSettingsOfALossyFileApplyButAreUnusable) {
     EXPECT_EQ(again.Problem, "");
 }
 
+// The rewrite to UTF-16LE happens once: later saves, which work on the same profile, keep
+// writing UTF-16LE even when every name fits the code page again.
+TEST_F(EncodingTest, AnAnsiFileRewrittenAsUtf16StaysUtf16) {
+    Write(Events(2));
+    SettingsUsable = LoadSettings().Usable;
+    ASSERT_EQ(SettingsUsable, 1);
+    CopyName(EventList[0].Name, Cyrillic);
+    ASSERT_EQ(SaveEventList(), 1);
+    EXPECT_EQ(Read().substr(0, 2), "\xFF\xFE");
+    CopyName(EventList[0].Name, "Plain");
+    ASSERT_EQ(SaveEventList(), 1);
+    SaveCurrentEvent(1);
+    EXPECT_EQ(Read().substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(Value("Event0", "Name"), "Plain");
+    EXPECT_EQ(Value("Event1", "Name"), "E1");
+}
+
 // "Café €" in an ANSI file stays Windows-1252: a start and a step change only Pos and Event.
 TEST_F(EncodingTest, AnAnsiFileStepsAndClosesWithOnlyEventAndPosChanged) {
     const std::string before = "; Caf\xe9 \x80 notes\r\n[Choice]\r\nPos=3, 4\r\nEvent=0\r\n[Event0]\r\nName=Caf\xe9 \x80\r\n"

@@ -204,11 +204,12 @@ HFONT RefuseFont(const LOGFONTW*) { return nullptr; }
 
 // Loads of the choosers' library: counted, or refused as on a system without it.
 int LibraryLoads = 0;
-HMODULE CountedLoad(const char* name) {
+HMODULE (*const SystemLibraryLoad)(const wchar_t*) = LoadChooserLibrary;
+HMODULE CountedLoad(const wchar_t* name) {
     ++LibraryLoads;
-    return LoadLibraryA(name);
+    return SystemLibraryLoad(name);
 }
-HMODULE RefusedLoad(const char*) {
+HMODULE RefusedLoad(const wchar_t*) {
     ++LibraryLoads;
     return nullptr;
 }
@@ -287,7 +288,7 @@ protected:
     static inline BOOL (*const DefaultColorChooser)(CHOOSECOLORW*) = RunColorChooser;
     static inline HFONT (*const DefaultFontObject)(const LOGFONTW*) = CreateFontObject;
     static inline BOOL (*const DefaultDelete)(HGDIOBJ) = DeleteDrawingObject;
-    static inline HMODULE (*const DefaultLibraryLoad)(const char*) = LoadChooserLibrary;
+    static inline HMODULE (*const DefaultLibraryLoad)(const wchar_t*) = LoadChooserLibrary;
 };
 
 // ---- Always on Top ----

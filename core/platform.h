@@ -2,7 +2,8 @@
 //
 // One implementation file per platform (platform_win32.cpp, platform_posix.cpp) provides
 // every function here; nothing else in core/ or settings/ touches the operating system.
-// All texts are 8-bit texts passed through unchanged; no function throws.
+// All texts, paths among them, are UTF-8 (Win32 converts them at the wide functions); no
+// function throws.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// UTF-8 texts at the Win32 wide functions: converted into fixed buffers at each call.
+// UTF-8 texts at the Win32 wide functions, for the window and the dialog: converted into fixed buffers at each call.
 #pragma once
 #include "unicode.h"
 #include <windows.h>
@@ -26,6 +26,6 @@ struct WideText {
     operator const wchar_t*() const { return Text; }
 };
 
-// Wide buffers for the texts the program shows: a message box's text, a menu item or a
-// title, a Name with its UTF-16 limit.
-constexpr int ShortTextUnits = 512;
+// A wide buffer for the program's own texts: a menu item, a message box's title or text (the
+// longest holds a full path of 259 units and a reason).
+constexpr int ShortTextUnits = 1024;

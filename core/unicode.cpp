@@ -74,25 +74,34 @@ size_t Utf16Length(const char* utf8) {
     return units;
 }
 
+// The bytes a character starting with `lead` takes when it is valid; an invalid lead is a
+// character of one byte.
+static size_t SequenceLength(unsigned char lead) {
+    return lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+}
+
+// A character that would pass the cut is left out before any byte past the cut is read, so
+// that a text in a fixed field without its terminator is never read beyond the field.
 size_t Utf8SpanPrefix(const char* text, size_t size, size_t maxBytes, size_t maxUnits) {
     size_t at = 0, units = 0;
-    while (at < size) {
+    while (at < size && at < maxBytes) {
+        const size_t end = at + SequenceLength(static_cast<unsigned char>(text[at]));
+        if (end > maxBytes) break;
         size_t length;
         bool valid;
-        const uint32_t c = ReadUtf8(text, size, at, &length, &valid);
+        const uint32_t c = ReadUtf8(text, end < size ? end : size, at, &length, &valid);
         const size_t take = c >= 0x10000 ? 2 : 1;
-        if (at + length > maxBytes || units + take > maxUnits) break;
+        if (units + take > maxUnits) break;
         at += length;
         units += take;
     }
     return at;
 }
 
-// Only the bytes up to 3 past the cut can belong to a character that starts before it.
+// The text's length up to the cut is found without reading past it.
 size_t Utf8Prefix(const char* utf8, size_t maxBytes, size_t maxUnits) {
-    const size_t bound = maxBytes < AnyLength - 3 ? maxBytes + 3 : AnyLength;
     size_t size = 0;
-    while (size < bound && utf8[size] != '\0') ++size;
+    while (size < maxBytes && utf8[size] != '\0') ++size;
     return Utf8SpanPrefix(utf8, size, maxBytes, maxUnits);
 }
 

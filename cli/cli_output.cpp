@@ -1,5 +1,6 @@
 // The terminal clock's outputs: the face, the --format line, the JSON object and the list.
 #include "cli_output.h"
+#include "cli_platform.h"
 #include "cli_text.h"
 #include "event_list.h"
 #include "face.h"
@@ -10,19 +11,22 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
-FaceFields FieldsAt(int64_t now) {
+// One of the event's texts as the options show it: visible, and for tmux with # doubled.
+static std::string EventText(const char* bytes, const CliOptions& options) {
+    const std::string visible = VisibleText(bytes);
+    return options.TmuxEscape ? TmuxEscaped(visible) : visible;
+}
+
+FaceFields FieldsAt(const CliOptions& options, int64_t now) {
     const ClockFace face = ComposeClockFace(now, TargetInstant, DisplayName, DateSeparator, TimeSeparator);
     const ElapsedTime e = ComputeElapsedTime(now, TargetInstant);
     FaceFields f;
-    f.Name = VisibleText(DisplayName);
+    f.Name = EventText(DisplayName, options);
     // The face is a blank, the display name, then the sign, days and time; only the name is
     // the user's text, so only it is made visible.
     f.Face = " " + f.Name + (face.Text + 1 + std::strlen(DisplayName));
-    f.Zone = VisibleText(EventList[CurrentEvent].TZ);
+    f.Zone = EventText(EventList[CurrentEvent].TZ, options);
     f.Future = e.Negative;
     f.Days = e.Days, f.Hours = e.Hours, f.Minutes = e.Minutes, f.Seconds = e.Seconds;
     f.Instant = TargetInstant;
@@ -49,49 +53,28 @@ static std::string Trimmed(const std::string& text) {
 // date and time of the event) and class.
 static std::string JsonLine(const CliOptions& options, const FaceFields& f) {
     const std::string text = options.HasFormat ? RenderTemplate(options.Format, f) : Trimmed(f.Face);
-    const std::string tooltip = VisibleText(EventList[CurrentEvent].Name) + "\n" + LocalDateTime(f.Instant);
+    const std::string tooltip = EventText(EventList[CurrentEvent].Name, options) + "\n" + LocalDateTime(f.Instant);
     return "{\"text\":" + JsonString(text) + ",\"tooltip\":" + JsonString(tooltip) + ",\"class\":\"" +
            (f.Future ? "future" : "past") + "\"}";
 }
 
 std::string OutputLine(const CliOptions& options, int64_t now) {
-    const FaceFields f = FieldsAt(now);
+    const FaceFields f = FieldsAt(options, now);
     if (options.Json) return JsonLine(options, f);
     return options.HasFormat ? RenderTemplate(options.Format, f) : f.Face;
 }
 
-std::string EventListing() {
+std::string EventListing(const CliOptions& options) {
     std::string out;
     for (int i = 0; i <= LastEventIndex(EventList); ++i)
         out += std::to_string(i) + "\t" + std::to_string(static_cast<int64_t>(EventInstant(EventList[i]))) + "\t" +
-               VisibleText(EventList[i].Name) + "\n";
+               EventText(EventList[i].Name, options) + "\n";
     return out;
 }
 
-#ifdef _WIN32
-// A Windows console takes UTF-16, whatever its code page; gives false when the output is
-// no console (a file or a pipe takes the UTF-8 bytes).
-static bool EmitToConsole(const std::string& text, bool* written) {
-    const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (text.empty() || !GetConsoleMode(console, &mode)) return false;
-    const int size = static_cast<int>(text.size());
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, &wide[0], units);
-    DWORD done = 0;
-    *written = WriteConsoleW(console, wide.data(), static_cast<DWORD>(units), &done, nullptr) != 0;
-    return true;
-}
-#endif
-
 bool Emit(const std::string& text) {
     errno = 0;
-#ifdef _WIN32
-    bool written = false;
-    if (EmitToConsole(text, &written)) return written;
-#endif
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    return WriteOutput(text);
 }
 
 int OutputFailure() {

@@ -12,5 +12,14 @@ std::string VisibleText(const char* bytes);
 // characters escaped, everything else as it is.
 std::string JsonString(const std::string& utf8);
 
+// The text with every # doubled: tmux reads a command's output as a format of its own, where
+// "#[...]" sets a style and "#{...}" inserts a value, and shows "##" as one #.
+std::string TmuxEscaped(const std::string& text);
+
 // Characters of UTF-8 text: the bytes that do not continue a sequence.
 size_t Utf8Length(const std::string& utf8);
+
+// The longest start of UTF-8 text that fits in `columns` terminal columns: East Asian wide
+// characters (and emoji) take two columns, combining marks and zero-width characters none,
+// every other character one. A character is never split.
+std::string CutToColumns(const std::string& utf8, size_t columns);

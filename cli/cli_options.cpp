@@ -15,7 +15,7 @@ const char CliUsage[] =
     "  --format TEMPLATE  print TEMPLATE with its fields filled in: {name} {face} {days}\n"
     "                   {hours} {minutes} {seconds} {sign} {total} {instant} {zone}\n"
     "  --json           print a JSON object for a status bar (text, tooltip, class)\n"
-    "  --escape tmux    double every # in the event's texts, so that tmux shows them as written\n"
+    "  --escape tmux    the event's texts escaped for a tmux status line, shown there as written\n"
     "  --help           show this help\n";
 
 // The instants --at takes: 0001-01-01 00:00:00 to 9999-12-31 23:59:59 UTC, the years an
@@ -71,8 +71,9 @@ static bool TakeFlag(const std::string& option, CliOptions* o) {
 // Refuses options that cannot be honoured together.
 static bool CheckCombination(const CliOptions& o, std::string* error) {
     const char* other = o.HasAt ? "--at" : o.Watch ? "--watch" : o.HasEvent ? "--event" : o.HasFormat ? "--format"
-                        : o.Json ? "--json" : nullptr;
+                        : o.Json ? "--json" : o.TmuxEscape ? "--escape" : nullptr;
     if (o.List && other) *error = std::string("--list prints every event and cannot be combined with ") + other;
+    else if (o.Json && o.TmuxEscape) *error = "--escape tmux is for a tmux status line and cannot be combined with --json";
     else if (o.Watch && o.HasAt) *error = "--watch shows the current time and cannot be combined with --at";
     else return true;
     return false;

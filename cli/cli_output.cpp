@@ -12,21 +12,15 @@
 #include <cstring>
 #include <ctime>
 
-// One of the event's texts as the options show it: visible, and for tmux with # doubled.
-static std::string EventText(const char* bytes, const CliOptions& options) {
-    const std::string visible = VisibleText(bytes);
-    return options.TmuxEscape ? TmuxEscaped(visible) : visible;
-}
-
-FaceFields FieldsAt(const CliOptions& options, int64_t now) {
+FaceFields FieldsAt(int64_t now) {
     const ClockFace face = ComposeClockFace(now, TargetInstant, DisplayName, DateSeparator, TimeSeparator);
     const ElapsedTime e = ComputeElapsedTime(now, TargetInstant);
     FaceFields f;
-    f.Name = EventText(DisplayName, options);
+    f.Name = VisibleText(DisplayName);
     // The face is a blank, the display name, then the sign, days and time; only the name is
     // the user's text, so only it is made visible.
     f.Face = " " + f.Name + (face.Text + 1 + std::strlen(DisplayName));
-    f.Zone = EventText(EventList[CurrentEvent].TZ, options);
+    f.Zone = VisibleText(EventList[CurrentEvent].TZ);
     f.Future = e.Negative;
     f.Days = e.Days, f.Hours = e.Hours, f.Minutes = e.Minutes, f.Seconds = e.Seconds;
     f.Instant = TargetInstant;
@@ -53,22 +47,23 @@ static std::string Trimmed(const std::string& text) {
 // date and time of the event) and class.
 static std::string JsonLine(const CliOptions& options, const FaceFields& f) {
     const std::string text = options.HasFormat ? RenderTemplate(options.Format, f) : Trimmed(f.Face);
-    const std::string tooltip = EventText(EventList[CurrentEvent].Name, options) + "\n" + LocalDateTime(f.Instant);
+    const std::string tooltip = VisibleText(EventList[CurrentEvent].Name) + "\n" + LocalDateTime(f.Instant);
     return "{\"text\":" + JsonString(text) + ",\"tooltip\":" + JsonString(tooltip) + ",\"class\":\"" +
            (f.Future ? "future" : "past") + "\"}";
 }
 
 std::string OutputLine(const CliOptions& options, int64_t now) {
-    const FaceFields f = FieldsAt(options, now);
+    const FaceFields f = FieldsAt(now);
     if (options.Json) return JsonLine(options, f);
-    return options.HasFormat ? RenderTemplate(options.Format, f) : f.Face;
+    if (options.HasFormat) return RenderTemplate(options.Format, f, options.TmuxEscape ? TmuxEscaped : nullptr);
+    return options.TmuxEscape ? TmuxEscaped(f.Face) : f.Face;
 }
 
-std::string EventListing(const CliOptions& options) {
+std::string EventListing() {
     std::string out;
     for (int i = 0; i <= LastEventIndex(EventList); ++i)
         out += std::to_string(i) + "\t" + std::to_string(static_cast<int64_t>(EventInstant(EventList[i]))) + "\t" +
-               EventText(EventList[i].Name, options) + "\n";
+               VisibleText(EventList[i].Name) + "\n";
     return out;
 }
 

@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <string>
 
-// The selected event (SelectEvent has run) seen at `now`, its texts escaped as the options ask.
-FaceFields FieldsAt(const CliOptions& options, int64_t now);
+// The selected event (SelectEvent has run) seen at `now`.
+FaceFields FieldsAt(int64_t now);
 
-// The line that the options ask for at `now`, without its line end.
+// The line that the options ask for at `now`, without its line end; with --escape tmux the
+// event's texts in it are escaped for tmux.
 std::string OutputLine(const CliOptions& options, int64_t now);
 
 // Every event: index, instant and whole name, TAB-separated, one line each.
-std::string EventListing(const CliOptions& options);
+std::string EventListing();
 
 // Writes text to the standard output at once; false when it could not be written.
 bool Emit(const std::string& text);

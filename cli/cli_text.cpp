@@ -71,11 +71,17 @@ std::string JsonString(const std::string& utf8) {
     return out + "\"";
 }
 
-std::string TmuxEscaped(const std::string& text) {
+std::string TmuxEscaped(const std::string& text, char next) {
     std::string out;
-    for (const char ch : text) {
-        if (ch == '#') out += '#';
-        out += ch;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != '#') {
+            out += text[i++];
+            continue;
+        }
+        const size_t run = text.find_first_not_of('#', i), end = run == std::string::npos ? text.size() : run;
+        const char after = end < text.size() ? text[end] : next;
+        out.append((end - i) * (after == '[' ? 2 : 4), '#');
+        i = end;
     }
     return out;
 }

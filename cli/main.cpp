@@ -68,7 +68,7 @@ static int Show(const CliOptions& options) {
         return RunWatch([&options](int64_t now) { return OutputLine(options, now); }, inPlace);
     }
     const int64_t now = options.HasAt ? options.At : static_cast<int64_t>(CurrentInstant());
-    const std::string text = options.List ? EventListing(options) : OutputLine(options, now) + "\n";
+    const std::string text = options.List ? EventListing() : OutputLine(options, now) + "\n";
     return Emit(text) ? 0 : OutputFailure();
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 what=${1:-all}
 # The clang runtime (libFuzzer, the sanitizers) is added below, once clang's version is known.
-native=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev clang tzdata)
+native=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev clang tzdata tmux dpkg-dev)
 # Wine with its own fonts and Liberation (what "Arial" resolves to there), an X server without
 # a screen, the tools the end-to-end script drives and reads it with, and zip for the package.
 windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 fonts-wine fonts-liberation

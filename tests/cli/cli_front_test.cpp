@@ -77,9 +77,21 @@ TEST(CutToColumnsTest, TheCutFitsTheColumnsAndNeverSplitsACharacter) {
     for (const auto& c : cases) EXPECT_EQ(CutToColumns(c.text, c.columns), c.cut) << c.text << " in " << c.columns;
 }
 
-TEST(TmuxEscapedTest, EveryHashIsDoubled) {
-    EXPECT_EQ(TmuxEscaped("#[fg=red]R #{host} ##"), "##[fg=red]R ##{host} ####");
-    EXPECT_EQ(TmuxEscaped("plain"), "plain");
+TEST(TmuxEscapedTest, HashRunsAreDoubledBeforeABracketAndQuadrupledElsewhere) {
+    const struct {
+        const char* text;
+        char next;
+        const char* escaped;
+    } cases[] = {
+        {"plain", '\0', "plain"},
+        {"#[fg=red]R", '\0', "##[fg=red]R"},
+        {"##[x]", '\0', "####[x]"},
+        {"#{host}", '\0', "####{host}"},
+        {"C# ## #", '\0', "C#### ######## ####"},
+        {"ends in #", '[', "ends in ##"},  // the template's own text goes on with a [
+        {"ends in #", ' ', "ends in ####"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TmuxEscaped(c.text, c.next), c.escaped) << c.text;
 }
 
 TEST(TemplateTest, FieldsAreFilledAndBadTemplatesAreRefused) {

@@ -147,6 +147,8 @@ TEST_F(CliTest, ErrorsAreOneLineAndExitCodesTellThemApart) {
         {"--format 'a}b'", 2, true, "--format has a lone }"},
         {"--escape html", 2, true, "unknown escape: html (the one known is tmux)"},
         {"--escape", 2, true, "option --escape needs a value"},
+        {"--json --escape tmux", 2, true, "--escape tmux is for a tmux status line and cannot be combined with --json"},
+        {"--list --escape tmux", 2, true, "cannot be combined with --escape"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -15,7 +15,7 @@ const char CliUsage[] =
     "  --format TEMPLATE  print TEMPLATE with its fields filled in: {name} {face} {days}\n"
     "                   {hours} {minutes} {seconds} {sign} {total} {instant} {zone}\n"
     "  --json           print a JSON object for a status bar (text, tooltip, class)\n"
-    "  --escape tmux    the event's texts escaped for a tmux status line, shown there as written\n"
+    "  --escape tmux    escape the event's texts for a tmux status line\n"
     "  --help           show this help\n";
 
 // The instants --at takes: 0001-01-01 00:00:00 to 9999-12-31 23:59:59 UTC, the years an

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every configuration and runs every test:
 # the native suites, the same core and settings suites under ASan and UBSan, a bounded
-# libFuzzer run, and the Windows program's suites and end-to-end script under Wine.
+# libFuzzer run, and the Windows program's suites and end-to-end script under Wine, on
+# virtual X displays of their own (TAVRIN_DISPLAY=:N shows them on display :N instead).
 #
 # The last line adds up what CTest reported: "Total: N passed, N failed, N skipped". The
 # script fails (status 1) when any test failed, was skipped or did not run, or when a suite
@@ -66,7 +67,9 @@ step "Windows build and tests under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 # One Windows test at a time: they share one Wine prefix, and their windows and pixel reads
-# must not race each other.
+# must not race each other. Each runs on a virtual X display of its own, whatever DISPLAY
+# says, unless TAVRIN_DISPLAY names one to watch them on.
+echo "Wine runs on ${TAVRIN_DISPLAY:+display $TAVRIN_DISPLAY}${TAVRIN_DISPLAY:-virtual X displays of its own}"
 run_ctest windows --preset windows
 
 echo

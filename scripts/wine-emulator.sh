@@ -3,7 +3,10 @@
 #
 # Usage: wine-emulator.sh [--prefix DIR] PROGRAM.exe [ARGUMENTS...]
 # The prefix (TAVRIN_WINEPREFIX, else DIR, else build/windows/wineprefix) is created on
-# first use; with no DISPLAY the program runs on its own Xvfb server.
+# first use. The program runs on an Xvfb server of its own (or on TAVRIN_DISPLAY when that is
+# set, never on DISPLAY), and when it has ended the prefix's wineserver is ended too, so that
+# the next program starts a desktop of its own on its own display. So programs that share a
+# prefix run one at a time.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
@@ -19,6 +22,8 @@ fi
 
 tavrin_wine_environment "$prefix"
 tavrin_ensure_prefix || { echo "wine-emulator: cannot prepare $WINEPREFIX" >&2; exit 125; }
+# A wineserver left by a program that was killed before it could end it.
+tavrin_end_wineserver
 
 # Wine's helper processes (wineserver, explorer) inherit the program's output and outlive it
 # by seconds; CTest would wait for them to close it. So the program writes to files, and two
@@ -34,4 +39,5 @@ tail -s 0.05 -n +1 -f --pid=$program "$err" | grep --line-buffered -v '^X connec
 wait $program
 status=$?
 wait
+tavrin_end_wineserver
 exit $status

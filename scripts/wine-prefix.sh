@@ -23,10 +23,10 @@ tavrin_wine_environment() {
 # Ends the prefix's wineserver and every Wine process of it, and waits until they are gone.
 # A wineserver outlives its programs by seconds, and its desktop stays on the X display that
 # it started on: a program started meanwhile would open its windows there, on another screen.
+# With no wineserver running there is nothing to end, which is no failure.
 tavrin_end_wineserver() {
-    "$tavrin_wineserver" -k 2>/dev/null
-    "$tavrin_wineserver" -w 2>/dev/null
-    return 0
+    "$tavrin_wineserver" -k 2>/dev/null || true
+    "$tavrin_wineserver" -w 2>/dev/null || true
 }
 
 # Runs a command on the display that TAVRIN_DISPLAY names, or else on a fresh Xvfb server of

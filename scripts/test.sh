@@ -22,6 +22,7 @@ end_test_wineserver() {
 }
 # At any exit: the Windows tests' wineserver, then their X server, then the work folder.
 finish() {
+  set +e  # every step is tried, whatever the one before gave
   if [ -n "$xvfb_pid" ]; then
     end_test_wineserver
     kill "$xvfb_pid" 2>/dev/null

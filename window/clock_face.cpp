@@ -1,10 +1,11 @@
 // The clock face's layout and painting: the window sized to its text, the seconds area.
 #include "clock_face.h"
 #include "face.h"
+#include "frame.h"
 #include "gdi_objects.h"
+#include "placement.h"
 #include "selection.h"
 #include "settings_keys.h"
-#include "tick.h"
 #include <cstring>
 
 int32_t LayoutTextLength = 0;
@@ -28,19 +29,13 @@ void ForceNewLayout(HWND hwnd) {
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-// A saved position that leaves the whole window on no monitor (one since removed) would
-// lose the clock off screen: the first layout brings it onto the nearest work area.
-static void KeepOnAMonitor() {
-    RECT r = {WindowPos.x, WindowPos.y, WindowPos.x + WindowSize.cx, WindowPos.y + WindowSize.cy};
-    if (MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) return;
-    MONITORINFO info;
-    info.cbSize = sizeof info;
-    if (!GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) return;
-    const RECT& work = info.rcWork;
-    if (WindowPos.x + WindowSize.cx > work.right) WindowPos.x = work.right - WindowSize.cx;
-    if (WindowPos.y + WindowSize.cy > work.bottom) WindowPos.y = work.bottom - WindowSize.cy;
-    if (WindowPos.x < work.left) WindowPos.x = work.left;
-    if (WindowPos.y < work.top) WindowPos.y = work.top;
+void RepaintForNewSecond(HWND hwnd, bool wholeFace) {
+    if (wholeFace) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        SecondsRectStale = true;
+    } else {
+        InvalidateRect(hwnd, &SecondsRect, FALSE);
+    }
 }
 
 // The samples measure the prefix, the digits, the separators and one trailing blank (two
@@ -70,7 +65,7 @@ static void MakeLayout(HWND hwnd, HDC hdc, const ClockFace& face) {
     }
     WindowSize.cy += 3;
     if (!PlacedOnAMonitor) {
-        KeepOnAMonitor();
+        KeepOnAMonitor(WindowSize);
         PlacedOnAMonitor = true;
     }
     MoveWindow(hwnd, WindowPos.x, WindowPos.y, WindowSize.cx, WindowSize.cy, TRUE);
@@ -86,23 +81,23 @@ static void MeasureSecondsRect(HDC hdc, const ClockFace& face) {
     SecondsRectStale = false;
 }
 
-static ClockFace CurrentFace() {
-    return ComposeClockFace(LastInstant, TargetInstant, DisplayName, DateSeparator, TimeSeparator);
+static ClockFace FaceAt(int64_t instant) {
+    return ComposeClockFace(instant, TargetInstant, DisplayName, DateSeparator, TimeSeparator);
 }
 
 static bool LayoutIsStale(const ClockFace& face) {
     return face.PrefixLength != LayoutTextLength || face.Days != LayoutDays;
 }
 
-void LayOutBeforeShowing(HWND hwnd) {
-    const ClockFace face = CurrentFace();
+void LayOutBeforeShowing(HWND hwnd, int64_t instant) {
+    const ClockFace face = FaceAt(instant);
     HDC dc = GetDC(hwnd);
     if (LayoutIsStale(face)) MakeLayout(hwnd, dc, face);
     ReleaseDC(hwnd, dc);
 }
 
-void PaintClockFace(HWND hwnd, HDC hdc) {
-    const ClockFace face = CurrentFace();
+void PaintClockFace(HWND hwnd, HDC hdc, int64_t instant) {
+    const ClockFace face = FaceAt(instant);
     if (LayoutIsStale(face)) MakeLayout(hwnd, hdc, face);
     if (SecondsRectStale) MeasureSecondsRect(hdc, face);
     RECT client;

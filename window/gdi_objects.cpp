@@ -1,11 +1,16 @@
 // The program's drawing objects: counted creations and deletions, the clock's font, its colours.
 #include "gdi_objects.h"
 #include "clock_state.h"
-#include "settings_keys.h"
+#include <cstring>
 
 static_assert(sizeof(FontRecord) == sizeof(LOGFONTA), "FontRecord mirrors LOGFONTA field for field");
 
 HFONT ClockFont = nullptr;
+static FontRecord Description = {};
+const FontRecord& FontDescription = Description;
+static uint32_t Back = 0, Chars = 0;
+const uint32_t& BackColor = Back;
+const uint32_t& CharColor = Chars;
 
 static int Live = 0;
 
@@ -39,7 +44,17 @@ void TrackedDelete(HGDIOBJ object) {
 
 int LiveGdiObjects() { return Live; }
 
-static const LOGFONTA* Description() { return reinterpret_cast<const LOGFONTA*>(&FontDescription); }
+LOGFONTA ToLogFont(const FontRecord& font) {
+    LOGFONTA lf;
+    std::memcpy(&lf, &font, sizeof lf);
+    return lf;
+}
+
+FontRecord FromLogFont(const LOGFONTA& font) {
+    FontRecord record;
+    std::memcpy(&record, &font, sizeof record);
+    return record;
+}
 
 static HFONT StockFont() { return static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
 
@@ -49,18 +64,22 @@ static void SelectIntoWindow(HWND hwnd, HFONT font) {
     ReleaseDC(hwnd, dc);
 }
 
-void CreateClockFont(HWND hwnd) {
-    ClockFont = TrackedFont(Description());
+void CreateClockFont(HWND hwnd, const FontRecord& description) {
+    Description = description;
+    const LOGFONTA lf = ToLogFont(Description);
+    ClockFont = TrackedFont(&lf);
     if (!ClockFont) ClockFont = StockFont();
     SelectIntoWindow(hwnd, ClockFont);
 }
 
-bool ReplaceClockFont(HWND hwnd) {
-    HFONT font = TrackedFont(Description());
+bool ReplaceClockFont(HWND hwnd, const FontRecord& description) {
+    const LOGFONTA lf = ToLogFont(description);
+    HFONT font = TrackedFont(&lf);
     if (!font) return false;
     SelectIntoWindow(hwnd, font);
     TrackedDelete(ClockFont);
     ClockFont = font;
+    Description = description;
     return true;
 }
 
@@ -76,10 +95,26 @@ void ReplaceClassBrush(HWND hwnd, HBRUSH brush) {
         SetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush))));
 }
 
-void ApplyClockColors(HWND hwnd, bool newClassBrush) {
-    if (newClassBrush) ReplaceClassBrush(hwnd, TrackedSolidBrush(BackColor));
+static void ApplyColorsToContext(HWND hwnd) {
     HDC dc = GetDC(hwnd);
-    SetBkColor(dc, BackColor);
-    SetTextColor(dc, CharColor);
+    SetBkColor(dc, Back);
+    SetTextColor(dc, Chars);
     ReleaseDC(hwnd, dc);
+}
+
+void SetClockColors(HWND hwnd, uint32_t backColor, uint32_t charColor) {
+    Back = backColor;
+    Chars = charColor;
+    ApplyColorsToContext(hwnd);
+}
+
+void SetCharColor(HWND hwnd, uint32_t color) {
+    Chars = color;
+    ApplyColorsToContext(hwnd);
+}
+
+void SetBackColor(HWND hwnd, uint32_t color) {
+    Back = color;
+    ReplaceClassBrush(hwnd, TrackedSolidBrush(Back));
+    ApplyColorsToContext(hwnd);
 }

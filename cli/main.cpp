@@ -74,6 +74,7 @@ static int Show(const CliOptions& options) {
 }
 
 int main(int argc, char** argv) {
+    RestrictLibrarySearch();  // before anything can load a library
     PrepareOutput();
     CliOptions options;
     std::string error;

@@ -3,7 +3,11 @@
 #
 # Usage: wine-emulator.sh [--prefix DIR] PROGRAM.exe [ARGUMENTS...]
 # The prefix (TAVRIN_WINEPREFIX, else DIR, else build/windows/wineprefix) is created on
-# first use; with no DISPLAY the program runs on its own Xvfb server.
+# first use. The program runs on an Xvfb server of its own, never on DISPLAY; the prefix's
+# wineserver is then ended before and after it, so that its Wine desktop is on its own display
+# and none outlives that display (programs that share a prefix thus run one at a time). With
+# TAVRIN_DISPLAY set, the program runs there and the wineserver is left running, for the next
+# program on the same display: whoever chose the display ends it (scripts/test.sh does).
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
@@ -19,6 +23,11 @@ fi
 
 tavrin_wine_environment "$prefix"
 tavrin_ensure_prefix || { echo "wine-emulator: cannot prepare $WINEPREFIX" >&2; exit 125; }
+# On a display of its own, a wineserver left by an earlier program (one killed before it could
+# end it) would keep its desktop on that program's display.
+own_display=1
+[ -z "${TAVRIN_DISPLAY:-}" ] || own_display=
+[ -z "$own_display" ] || tavrin_end_wineserver
 
 # Wine's helper processes (wineserver, explorer) inherit the program's output and outlive it
 # by seconds; CTest would wait for them to close it. So the program writes to files, and two
@@ -34,4 +43,5 @@ tail -s 0.05 -n +1 -f --pid=$program "$err" | grep --line-buffered -v '^X connec
 wait $program
 status=$?
 wait
+[ -z "$own_display" ] || tavrin_end_wineserver
 exit $status

@@ -125,6 +125,7 @@ LRESULT CALLBACK ClockWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_MOUSEMOVE: return OnPointerMove(hwnd, wParam);
     case WM_LBUTTONDOWN: OnLeftPress(hwnd, lParam); break;
     case WM_LBUTTONUP: OnLeftRelease(); break;
+    case WM_CAPTURECHANGED: OnCaptureChanged(hwnd, lParam); break;
     case WM_LBUTTONDBLCLK:
         if (OnLeftDoubleClick(hwnd, lParam)) return 0;
         OnLeftPress(hwnd, lParam);

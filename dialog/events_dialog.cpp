@@ -1,5 +1,6 @@
 // The Events dialog: a private copy of the event list, edited and written back on OK.
 #include "events_dialog.h"
+#include "events_box_fit.h"
 #include "clock_face.h"
 #include "clock_state.h"
 #include "selection.h"
@@ -27,7 +28,6 @@ static int EditedRow = 0;
 static char PendingName[NameWidth] = "";
 static WNDPROC EditorBaseProc = nullptr;
 
-constexpr int ZoneListExtent = 564;  // pixels the zone row's text scrolls over
 constexpr int VisibleNameRows = 8;
 // A value list's row text: the zone labels are the longest rows, and none reaches 63 characters.
 constexpr int RowTextWidth = 64;
@@ -164,6 +164,7 @@ static void OnInitDialog(HWND dialog) {
     SelectRow(ShownEvent);
     FillValueLists();
     BuildLocalZoneLabel(ValueLists[ZoneList], CurrentZoneCode());
+    FitEventsBox(dialog);
     ShowSelectedTime();
     SetFocus(EventNameList);
 }

@@ -3,7 +3,8 @@
 #
 # Usage: wine-emulator.sh [--prefix DIR] PROGRAM.exe [ARGUMENTS...]
 # The prefix (TAVRIN_WINEPREFIX, else DIR, else build/windows/wineprefix) is created on
-# first use; with no DISPLAY the program runs on its own Xvfb server.
+# first use; with no DISPLAY the program runs on its own Xvfb server. TAVRIN_LOGPIXELS=N
+# runs it in the prefix's copy with N pixels per inch (120, 144, 192: 125 %, 150 %, 200 %).
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
@@ -19,6 +20,10 @@ fi
 
 tavrin_wine_environment "$prefix"
 tavrin_ensure_prefix || { echo "wine-emulator: cannot prepare $WINEPREFIX" >&2; exit 125; }
+# TAVRIN_LOGPIXELS=N runs the program in a copy of the prefix whose screen has N pixels per inch.
+if [ -n "${TAVRIN_LOGPIXELS:-}" ]; then
+    tavrin_use_dpi_prefix "$TAVRIN_LOGPIXELS" || { echo "wine-emulator: cannot prepare $WINEPREFIX" >&2; exit 125; }
+fi
 
 # Wine's helper processes (wineserver, explorer) inherit the program's output and outlive it
 # by seconds; CTest would wait for them to close it. So the program writes to files, and two

@@ -1,0 +1,52 @@
+// The screens the clock stands on: their work areas and scales, read from the system.
+#include "screens.h"
+#include "placement.h"
+#include <vector>
+
+// Windows 10 (1607) and later name the scale of each window; older systems have one scale,
+// which the screen's device context reports. Looked up once, so that the program still
+// starts where these are missing.
+using DpiForWindowFunction = UINT(WINAPI*)(HWND);
+using DpiForSystemFunction = UINT(WINAPI*)();
+
+template <typename Function>
+static Function User32Function(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+}
+
+static UINT ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+UINT SystemDpi() {
+    static const auto forSystem = User32Function<DpiForSystemFunction>("GetDpiForSystem");
+    const UINT dpi = forSystem ? forSystem() : 0;
+    return dpi ? dpi : ScreenDpi();
+}
+
+UINT WindowDpi(HWND hwnd) {
+    static const auto forWindow = User32Function<DpiForWindowFunction>("GetDpiForWindow");
+    const UINT dpi = forWindow && hwnd ? forWindow(hwnd) : 0;
+    return dpi ? dpi : SystemDpi();
+}
+
+// Adds each monitor's work area, the primary's in front.
+static BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+    MONITORINFO info;
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+    auto& areas = *reinterpret_cast<std::vector<RECT>*>(list);
+    if (info.dwFlags & MONITORINFOF_PRIMARY) areas.insert(areas.begin(), info.rcWork);
+    else areas.push_back(info.rcWork);
+    return TRUE;
+}
+
+POINT PlaceOnScreens(POINT at, SIZE size) {
+    std::vector<RECT> areas;
+    EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+    return PlaceWhole(at, size, areas.data(), static_cast<int>(areas.size()));
+}

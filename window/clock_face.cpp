@@ -2,6 +2,7 @@
 #include "clock_face.h"
 #include "face.h"
 #include "gdi_objects.h"
+#include "screens.h"
 #include "selection.h"
 #include "settings_keys.h"
 #include "tick.h"
@@ -13,34 +14,16 @@ SIZE WindowSize = {0, 0};
 RECT SecondsRect = {0, 0, 0, 0};
 bool SecondsRectStale = false;
 
-static bool PlacedOnAMonitor = false;
-
 void ResetClockFace() {
     LayoutTextLength = LayoutDays = 0;
     WindowSize = {0, 0};
     SecondsRect = {0, 0, 0, 0};
     SecondsRectStale = false;
-    PlacedOnAMonitor = false;
 }
 
 void ForceNewLayout(HWND hwnd) {
     LayoutTextLength = 0;
     InvalidateRect(hwnd, nullptr, TRUE);
-}
-
-// A saved position that leaves the whole window on no monitor (one since removed) would
-// lose the clock off screen: the first layout brings it onto the nearest work area.
-static void KeepOnAMonitor() {
-    RECT r = {WindowPos.x, WindowPos.y, WindowPos.x + WindowSize.cx, WindowPos.y + WindowSize.cy};
-    if (MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) return;
-    MONITORINFO info;
-    info.cbSize = sizeof info;
-    if (!GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) return;
-    const RECT& work = info.rcWork;
-    if (WindowPos.x + WindowSize.cx > work.right) WindowPos.x = work.right - WindowSize.cx;
-    if (WindowPos.y + WindowSize.cy > work.bottom) WindowPos.y = work.bottom - WindowSize.cy;
-    if (WindowPos.x < work.left) WindowPos.x = work.left;
-    if (WindowPos.y < work.top) WindowPos.y = work.top;
 }
 
 // The samples measure the prefix, the digits, the separators and one trailing blank (two
@@ -65,14 +48,14 @@ static void MakeLayout(HWND hwnd, HDC hdc, const ClockFace& face) {
         if (extent.cy > WindowSize.cy) WindowSize.cy = extent.cy;
     }
     if (!NoborderFlag) {
-        WindowSize.cx += 2 * GetSystemMetrics(SM_CXDLGFRAME);
-        WindowSize.cy += 2 * GetSystemMetrics(SM_CYDLGFRAME);
+        WindowSize.cx += 2 * MetricAtDpi(SM_CXDLGFRAME, FaceDpi);
+        WindowSize.cy += 2 * MetricAtDpi(SM_CYDLGFRAME, FaceDpi);
     }
     WindowSize.cy += 3;
-    if (!PlacedOnAMonitor) {
-        KeepOnAMonitor();
-        PlacedOnAMonitor = true;
-    }
+    // Wholly on the monitors' work areas: a saved position at start, a window at the right
+    // or bottom edge that grew, are moved just far enough.
+    const POINT place = PlaceOnScreens({WindowPos.x, WindowPos.y}, WindowSize);
+    WindowPos = {place.x, place.y};
     MoveWindow(hwnd, WindowPos.x, WindowPos.y, WindowSize.cx, WindowSize.cy, TRUE);
 }
 

@@ -90,11 +90,33 @@ static LRESULT OnEndSession(WPARAM ending) {
     return 0;
 }
 
+// The window's monitor has another scale (it moved there, or the user changed it): the
+// face's font at the new scale, the rectangle that the system suggests for it, and a new
+// layout, which sizes the window to the new face. The font keys keep their values.
+static LRESULT OnDpiChanged(HWND hwnd, WPARAM dpis, LPARAM suggested) {
+    const RECT& r = *reinterpret_cast<const RECT*>(suggested);
+    ReplaceClockFont(hwnd, HIWORD(dpis));
+    if (!IsIconic(hwnd)) {
+        WindowPos = {r.left, r.top};
+        SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ForceNewLayout(hwnd);
+    return 0;
+}
+
 // The regional settings changed: new separators, so a new layout.
 static LRESULT OnSettingChange(HWND hwnd) {
     ReadSeparators();
     ForceNewLayout(hwnd);
     return 0;
+}
+
+// Moved or sized, by the program or by the system (a monitor removed, a new scale): WindowPos
+// follows the window, so that the position saved is where it stands. A minimised window
+// keeps the place it had before.
+static void OnWindowPosChanged(HWND hwnd, const WINDOWPOS* to) {
+    UpdateTopmostCheck(hwnd);
+    if (!(to->flags & SWP_NOMOVE) && !IsIconic(hwnd)) WindowPos = {to->x, to->y};
 }
 
 static LRESULT OnSystemCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -115,8 +137,9 @@ LRESULT CALLBACK ClockWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_PAINT: return OnPaint(hwnd);
     case WM_QUERYENDSESSION: return OnQueryEndSession(hwnd, wParam, lParam);
     case WM_ENDSESSION: return OnEndSession(wParam);
+    case WM_DPICHANGED: return OnDpiChanged(hwnd, wParam, lParam);
     case WM_WININICHANGE: return OnSettingChange(hwnd);
-    case WM_WINDOWPOSCHANGED: UpdateTopmostCheck(hwnd); break;
+    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam)); break;
     case WM_KEYDOWN: return OnKey(wParam);
     // The pop-up menu is SystemMenu itself: its choices act as system commands.
     case WM_COMMAND: return OnSystemCommand(hwnd, wParam, lParam);

@@ -1,11 +1,14 @@
 // The program's drawing objects: counted creations and deletions, the clock's font, its colours.
 #include "gdi_objects.h"
 #include "clock_state.h"
+#include "font_scale.h"
+#include "screens.h"
 #include "settings_keys.h"
 
 static_assert(sizeof(FontRecord) == sizeof(LOGFONTA), "FontRecord mirrors LOGFONTA field for field");
 
 HFONT ClockFont = nullptr;
+UINT FaceDpi = USER_DEFAULT_SCREEN_DPI;
 
 static int Live = 0;
 
@@ -49,20 +52,30 @@ static void SelectIntoWindow(HWND hwnd, HFONT font) {
     ReleaseDC(hwnd, dc);
 }
 
+// FontDescription's sizes are pixels at the system's scale; the face is drawn at FaceDpi's.
+static HFONT FontAtFaceDpi(UINT dpi) {
+    const LOGFONTA scaled = FontAtScale(*Description(), dpi, SystemDpi());
+    return TrackedFont(&scaled);
+}
+
 void CreateClockFont(HWND hwnd) {
-    ClockFont = TrackedFont(Description());
+    FaceDpi = WindowDpi(hwnd);
+    ClockFont = FontAtFaceDpi(FaceDpi);
     if (!ClockFont) ClockFont = StockFont();
     SelectIntoWindow(hwnd, ClockFont);
 }
 
-bool ReplaceClockFont(HWND hwnd) {
-    HFONT font = TrackedFont(Description());
+bool ReplaceClockFont(HWND hwnd, UINT dpi) {
+    HFONT font = FontAtFaceDpi(dpi);
     if (!font) return false;
     SelectIntoWindow(hwnd, font);
     TrackedDelete(ClockFont);
     ClockFont = font;
+    FaceDpi = dpi;
     return true;
 }
+
+bool ReplaceClockFont(HWND hwnd) { return ReplaceClockFont(hwnd, FaceDpi); }
 
 // The platform refuses to delete a font that is selected: the stock font takes its place first.
 void DeleteClockFont() {

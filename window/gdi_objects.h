@@ -16,11 +16,16 @@ int LiveGdiObjects();
 // The font of the face, selected into the window's own context, which keeps it from then on.
 // Exactly one is in use from the window's creation to its destruction.
 extern HFONT ClockFont;
-// Makes ClockFont from FontDescription (the stock system font when the platform refuses it).
+// The scale (pixels per inch) that ClockFont is made for: that of the window's monitor.
+extern UINT FaceDpi;
+// Makes ClockFont from FontDescription at the scale of the window's monitor (the stock
+// system font when the platform refuses it).
 void CreateClockFont(HWND hwnd);
 // A new font from FontDescription takes ClockFont's place, selected before the old one is
-// deleted. false when the platform cannot make it: the old font stays in use.
+// deleted: at FaceDpi, or at a new scale, which then becomes FaceDpi. false when the
+// platform cannot make it: the old font stays in use, at its scale.
 bool ReplaceClockFont(HWND hwnd);
+bool ReplaceClockFont(HWND hwnd, UINT dpi);
 // Deletes ClockFont after putting the stock font in its place in the window's context.
 void DeleteClockFont();
 

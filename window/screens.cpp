@@ -8,6 +8,7 @@
 // starts where these are missing.
 using DpiForWindowFunction = UINT(WINAPI*)(HWND);
 using DpiForSystemFunction = UINT(WINAPI*)();
+using MetricsForDpiFunction = int(WINAPI*)(int, UINT);
 
 template <typename Function>
 static Function User32Function(const char* name) {
@@ -32,6 +33,11 @@ UINT WindowDpi(HWND hwnd) {
     static const auto forWindow = User32Function<DpiForWindowFunction>("GetDpiForWindow");
     const UINT dpi = forWindow && hwnd ? forWindow(hwnd) : 0;
     return dpi ? dpi : SystemDpi();
+}
+
+int MetricAtDpi(int index, UINT dpi) {
+    static const auto forDpi = User32Function<MetricsForDpiFunction>("GetSystemMetricsForDpi");
+    return forDpi ? forDpi(index, dpi) : GetSystemMetrics(index);
 }
 
 // Adds each monitor's work area, the primary's in front.

@@ -8,6 +8,10 @@ UINT SystemDpi();
 // per-monitor scales.
 UINT WindowDpi(HWND hwnd);
 
+// A system metric (SM_CXDLGFRAME and the like) at a scale; at the system's where the system
+// has no per-monitor scales.
+int MetricAtDpi(int index, UINT dpi);
+
 // The top-left corner at which a window of this size now at `at` is wholly on the monitors'
 // work areas, moved as little as it takes (PlaceWhole over every monitor, the primary first).
 POINT PlaceOnScreens(POINT at, SIZE size);

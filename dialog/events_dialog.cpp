@@ -338,11 +338,18 @@ static void OnCommand(int id, int code) {
     }
 }
 
+// Posted after a change of scale, once the platform has scaled the dialog to the new one.
+constexpr UINT RefitMessage = WM_APP + 1;
+
 INT_PTR CALLBACK EventsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         OnInitDialog(dialog);
         return FALSE;  // the set-up placed the focus itself
     }
+    // Moved to a monitor of another scale: the platform scales the dialog and its fonts, then
+    // the controls that the new scale leaves short are widened again.
+    if (message == WM_DPICHANGED) PostMessageA(dialog, RefitMessage, 0, 0);
+    if (message == RefitMessage) FitEventsBox(dialog);
     if (message == WM_COMMAND && WorkingList) OnCommand(LOWORD(wParam), HIWORD(wParam));
     return FALSE;
 }

@@ -1,6 +1,6 @@
 // The screens the clock stands on: their work areas and scales, read from the system.
 #include "screens.h"
-#include "placement.h"
+#include "work_areas.h"
 #include <vector>
 
 // Windows 10 (1607) and later name the scale of each window; older systems have one scale,

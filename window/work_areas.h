@@ -1,4 +1,4 @@
-// Where the clock window stands on the monitors: wholly on their work areas, moved as little as it takes.
+// The arithmetic of a window on the monitors' work areas: wholly on them, moved as little as it takes.
 #pragma once
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-// Where the clock window stands on the monitors: wholly on their work areas, moved as little as it takes.
-#include "placement.h"
+// The arithmetic of a window on the monitors' work areas: wholly on them, moved as little as it takes.
+#include "work_areas.h"
 #include <algorithm>
 #include <cstdint>
 #include <vector>

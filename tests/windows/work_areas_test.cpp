@@ -1,6 +1,6 @@
 // Where the window is put on the monitors' work areas, as tables of windows and screens.
 #include <gtest/gtest.h>
-#include "placement.h"
+#include "work_areas.h"
 #include <vector>
 
 namespace {

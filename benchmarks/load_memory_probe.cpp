@@ -46,7 +46,7 @@ int Load(const char* path, long fileBytes) {
     std::snprintf(SettingsPath, SettingsPathWidth, "%s", path);
     EventList = CreateEventList();
     const long before = PeakKilobytes();
-    const int usable = LoadSettings();
+    const int usable = LoadSettings().Usable;
     const long rise = PeakKilobytes() - before;
     const double mb = fileBytes / 1048576.0;
     std::printf("file %.1f MB: LoadSettings %d, peak rose %.1f MB = %.2f x size; bound 4 x size + 8 MB = %.1f MB: %s\n",

@@ -187,7 +187,7 @@ void BM_LoadSettings(benchmark::State& state) {
     SettingsWritesAllowed = 0;  // time the reads alone, not the write-back of Pos
     for (auto _ : state) {
         EventList[0].Name[1] = '\0';
-        benchmark::DoNotOptimize(LoadSettings());
+        benchmark::DoNotOptimize(LoadSettings().Usable);
     }
     SettingsWritesAllowed = 1;
     RemoveFolder(folder);

@@ -11,8 +11,7 @@ int64_t TotalSeconds(const FaceFields& f) {
 }
 
 std::string IsoUtc(int64_t instant) {
-    int64_t days = instant / SecondsPerDay, second = instant % SecondsPerDay;
-    if (second < 0) second += SecondsPerDay, --days;
+    const int64_t days = FloorDiv(instant, SecondsPerDay), second = instant - days * SecondsPerDay;
     int64_t year;
     int month, day;
     CivilFromDays(days, &year, &month, &day);

@@ -53,8 +53,9 @@ static std::string EventRange() {
 static bool LoadAndSelect(const CliOptions& options, int* exitCode) {
     SettingsWritesAllowed = 0;  // this front end never writes the settings file
     ReadSeparators();
-    SettingsUsable = LoadSettings();
-    int32_t event = StartEventIndex(SettingsUsable, SavedEventIndex);
+    const LoadedSettings loaded = LoadSettings();
+    SettingsUsable = loaded.Usable;
+    int32_t event = StartEventIndex(SettingsUsable, loaded.EventIndex);
     if (options.HasEvent) {
         if (options.Event < 0 || options.Event > LastEventIndex(EventList)) {
             *exitCode = UsageError("no event " + std::to_string(options.Event) + ": " + EventRange());

@@ -2,7 +2,7 @@
 #include "calendar.h"
 
 // Floor division, so that month -1 is December of the year before.
-static int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 // Days from 1970-01-01 to year-m-01, m from 1 to 12, in the years' 400-year cycles:
 // era: any; yoe: [0, 399]; doy: [0, 365] counted from 1 March; doe: [0, 146096].

@@ -6,6 +6,9 @@
 // over by the same arithmetic (month 13 is January of the next year, day 0 the last day of
 // the month before), as the fields of a hand-edited event may.
 
+// a / b rounded toward negative infinity (b nonzero): -1 / 12 gives -1.
+int64_t FloorDiv(int64_t a, int64_t b);
+
 // Days from 1970-01-01 to the given date; negative before it.
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
 

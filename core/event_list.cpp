@@ -22,15 +22,7 @@ EventRecord* CreateEventList() {
 }
 
 void CopyEventFields(EventRecord* dst, const EventRecord* src) {
-    CopyText(dst->Name, src->Name, NameWidth);
-    CopyText(dst->Month, src->Month, MonthWidth);
-    CopyText(dst->Day, src->Day, DayWidth);
-    CopyText(dst->Year, src->Year, YearWidth);
-    CopyText(dst->Hour, src->Hour, HourWidth);
-    CopyText(dst->Min, src->Min, MinWidth);
-    CopyText(dst->Sec, src->Sec, SecWidth);
-    CopyText(dst->AmPm, src->AmPm, AmPmWidth);
-    CopyText(dst->TZ, src->TZ, TzWidth);
+    for (const EventField& f : EventFields) CopyText(FieldText(dst, f), FieldText(src, f), static_cast<size_t>(f.Width));
 }
 
 int LastEventIndex(const EventRecord* list) {

@@ -1,5 +1,6 @@
 // The event record, the event list with its default event, and the display-name rule.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Field widths, terminator included; a record is these nine fields back to back.
@@ -19,6 +20,27 @@ struct EventRecord {
     char TZ[TzWidth];
 };
 static_assert(sizeof(EventRecord) == 91, "an event record is 91 bytes");
+
+// One field of the record: its key in the settings file, where it lies, its width.
+struct EventField {
+    const char* Key;
+    size_t Offset;
+    int Width;
+};
+constexpr int EventFieldCount = 9;
+// The nine fields in the record's order, Name first.
+inline constexpr EventField EventFields[EventFieldCount] = {
+    {"Name", offsetof(EventRecord, Name), NameWidth},   {"Month", offsetof(EventRecord, Month), MonthWidth},
+    {"Day", offsetof(EventRecord, Day), DayWidth},      {"Year", offsetof(EventRecord, Year), YearWidth},
+    {"Hour", offsetof(EventRecord, Hour), HourWidth},   {"Min", offsetof(EventRecord, Min), MinWidth},
+    {"Sec", offsetof(EventRecord, Sec), SecWidth},      {"AmPm", offsetof(EventRecord, AmPm), AmPmWidth},
+    {"TZ", offsetof(EventRecord, TZ), TzWidth},
+};
+static_assert(EventFields[EventFieldCount - 1].Offset + TzWidth == sizeof(EventRecord), "the fields cover the record");
+inline char* FieldText(EventRecord* e, const EventField& f) { return reinterpret_cast<char*>(e) + f.Offset; }
+inline const char* FieldText(const EventRecord* e, const EventField& f) {
+    return reinterpret_cast<const char*>(e) + f.Offset;
+}
 constexpr int EventListBytes = EventCapacity * static_cast<int>(sizeof(EventRecord));  // 4550
 
 extern const EventRecord DefaultEvent;

@@ -50,7 +50,7 @@ ClockFace ComposeClockFace(int64_t now, int64_t target, const char* displayName,
     const ElapsedTime e = ComputeElapsedTime(now, target);
     char dateSep[2];
     CopyText(dateSep, dateSeparator, sizeof dateSep);
-    char name[51];
+    char name[NameWidth];
     CopyText(name, displayName, sizeof name);
     face.PrefixLength = FormatClockPrefix(e, name, dateSep, face.Text, ClockFaceWidth);
     char timePart[TimePartWidth];

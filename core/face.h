@@ -1,6 +1,7 @@
 // The current instant and the elapsed-time text of the clock face.
 #pragma once
 #include <cstdint>
+#include "event_list.h"
 
 // The system's UTC clock in whole seconds; tests may replace ClockSource to choose the time.
 extern int64_t (*ClockSource)();
@@ -22,7 +23,7 @@ struct ElapsedTime {
 // reading in those years; the buffers are sized for the whole range all the same.
 constexpr int MaxDayDigits = 15;
 // Blank, 50-character display name, " -", the days, the date separator: 69 characters.
-constexpr int MaxPrefixLength = 1 + 50 + 2 + MaxDayDigits + 1;
+constexpr int MaxPrefixLength = 1 + (NameWidth - 1) + 2 + MaxDayDigits + 1;
 // "hh:mm:ss" and two blanks, then the terminator.
 constexpr int TimePartWidth = 2 + 1 + 2 + 1 + 2 + 2 + 1;
 // The longest face is the longest prefix and the time part, 79 characters, and a terminator.

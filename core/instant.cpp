@@ -1,6 +1,8 @@
 // The event instant: an event record's texts read as one moment in its zone.
 #include "instant.h"
+#include "calendar.h"
 #include "text.h"
+#include "zone.h"
 #include <cstring>
 
 // Hour as AmPm reads it: "am" 12 is midnight, "pm" 1-11 are afternoon hours.

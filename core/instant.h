@@ -1,9 +1,7 @@
 // The event instant: an event record's texts read as one moment in its zone.
 #pragma once
 #include <cstdint>
-#include "calendar.h"
 #include "event_list.h"
-#include "zone.h"
 
 // The event's instant in seconds since 1970-01-01 00:00:00 UTC, exact for every year the
 // Year field can hold (-999 to 9999).

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include "font_record.h"
 
 // One transition date of the machine's zone, in the fields that Win32's SYSTEMTIME uses for
 // yearly rules: month 1-12, weekday 0 = Sunday, week 1-4 or 5 = last, hour 0-23 (local time).
@@ -40,13 +41,8 @@ int64_t ReadUtcClock();
 // ":"). POSIX: the separators of the user's LC_TIME locale ("/" and ":" in the C locale).
 void ReadSystemSeparators(char date[2], char time[2]);
 
-// The stock system font, described by the LOGFONT fields the settings keep.
-struct SystemFontFields {
-    int32_t Height, Width, Escapement, Orientation, Weight;
-    uint8_t Italic, Underline, StrikeOut, CharSet, OutPrecision, ClipPrecision, Quality, PitchAndFamily;
-    char FaceName[32];
-};
-SystemFontFields ReadSystemFont();
+// The stock system font.
+FontRecord ReadSystemFont();
 
 // The full path name of `relative`: on Win32 GetFullPathNameA's, with "." and ".." resolved
 // by name; on POSIX the current directory joined with the name, dropping only "." and empty

@@ -156,13 +156,13 @@ void ReadSystemSeparators(char date[2], char time[2]) {
 }
 
 // The values Windows reports for its stock system font.
-SystemFontFields ReadSystemFont() {
-    SystemFontFields f{};
-    f.Height = 16;
-    f.Width = 7;
-    f.Weight = 700;
-    f.PitchAndFamily = 34;
-    std::strcpy(f.FaceName, "System");
+FontRecord ReadSystemFont() {
+    FontRecord f{};
+    f.lfHeight = 16;
+    f.lfWidth = 7;
+    f.lfWeight = 700;
+    f.lfPitchAndFamily = 34;
+    std::strcpy(f.lfFaceName, "System");
     return f;
 }
 

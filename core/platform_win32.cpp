@@ -41,25 +41,14 @@ void ReadSystemSeparators(char date[2], char time[2]) {
     GetProfileStringA("Intl", "sTime", ":", time, 2);
 }
 
-SystemFontFields ReadSystemFont() {
+static_assert(sizeof(FontRecord) == sizeof(LOGFONTA), "FontRecord mirrors LOGFONTA field for field");
+
+FontRecord ReadSystemFont() {
     LOGFONTA lf{};
     GetObjectA(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
-    SystemFontFields f{};
-    f.Height = lf.lfHeight;
-    f.Width = lf.lfWidth;
-    f.Escapement = lf.lfEscapement;
-    f.Orientation = lf.lfOrientation;
-    f.Weight = lf.lfWeight;
-    f.Italic = lf.lfItalic;
-    f.Underline = lf.lfUnderline;
-    f.StrikeOut = lf.lfStrikeOut;
-    f.CharSet = lf.lfCharSet;
-    f.OutPrecision = lf.lfOutPrecision;
-    f.ClipPrecision = lf.lfClipPrecision;
-    f.Quality = lf.lfQuality;
-    f.PitchAndFamily = lf.lfPitchAndFamily;
-    std::memcpy(f.FaceName, lf.lfFaceName, sizeof f.FaceName);
-    f.FaceName[sizeof f.FaceName - 1] = '\0';
+    lf.lfFaceName[sizeof lf.lfFaceName - 1] = '\0';
+    FontRecord f;
+    std::memcpy(&f, &lf, sizeof f);
     return f;
 }
 

@@ -8,11 +8,9 @@ void CopyText(char* dst, const char* src, size_t width) {
     dst[i] = '\0';
 }
 
-static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 int32_t LeadingNumber(const char* text) {
     const char* p = text;
-    while (IsBlank(*p)) ++p;
+    while (IsBlank(*p) || *p == '\n' || *p == '\r') ++p;  // white space, as C's isspace has it
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
     uint32_t value = 0;  // unsigned, so that wrapping past the 32-bit range is defined

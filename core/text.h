@@ -7,6 +7,9 @@
 // width - 1 characters; the result is always terminated. A width of 0 writes nothing.
 void CopyText(char* dst, const char* src, size_t width);
 
+// A blank within a line: space, tab, vertical tab or form feed.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
 // The leading number of a text: blanks skipped, an optional sign, then decimal digits
 // gathered in a signed 32-bit number that wraps past its range; no digits give 0.
 int32_t LeadingNumber(const char* text);

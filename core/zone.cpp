@@ -3,56 +3,85 @@
 #include "calendar.h"
 #include <cstring>
 
+namespace {
+
+enum Month : int { Jan = 1, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dec };
+enum Weekday : int { Sun, Mon, Tue, Wed, Thu, Fri, Sat };
+constexpr int Last = 5;  // the week of a month's last such weekday
+
+// A yearly transition as it is written: the week-th weekday of month, at hour (local time).
+struct YearlyRule {
+    int Month, Week, Weekday, Hour;
+};
+
+constexpr uint32_t PackYearlyRule(const YearlyRule& r) {
+    return PackRule(TransitionRule{r.Month, r.Week, r.Weekday, HourCodeOf(r.Hour)});
+}
+
+// The bias in half hours (UTC = local + bias) of an offset east of UTC in hours and
+// minutes, the minutes taking the hours' sign.
+constexpr int BiasOf(int hours, int minutes) { return -(hours * 2 + (hours < 0 ? -minutes : minutes) / 30); }
+
+// A zone without daylight time, and one that keeps it from start to end every year.
+constexpr ZoneCode Standard(int hours, int minutes) { return PackZoneCode(BiasOf(hours, minutes), 0, 0); }
+constexpr ZoneCode Daylight(int hours, int minutes, const YearlyRule& start, const YearlyRule& end) {
+    return PackZoneCode(BiasOf(hours, minutes), PackYearlyRule(end), PackYearlyRule(start));
+}
+
+}  // namespace
+
+// Each zone's label, its standard offset east of UTC, and the start and end of its daylight
+// time; the codes ascend as signed numbers.
 const ZoneEntry ZoneTable[ZoneCount + 1] = {
-    {"(GMT+12:00) Kamchatka, Marshall Is.", 0xa0000000u},
-    {"(GMT+12:00) Wellington, Auckland", 0xa0c3540au},
-    {"(GMT+11:00) Magadan, Solomon Is., New Caledonia", 0xa8000000u},
-    {"(GMT+10:00) Guam, Port Moresby, Vladivostok", 0xb0000000u},
-    {"(GMT+10:00) Hobart", 0xb0c5540au},
-    {"(GMT+10:00) Brisbane, Melbourne, Sydney", 0xb0c5542au},
-    {"(GMT+09:30) Darwin", 0xb4000000u},
-    {"(GMT+09:30) Adelaide", 0xb4c5542au},
-    {"(GMT+09:00) Tokyo, Osaka, Sapporo, Seoul, Yakutsk", 0xb8000000u},
-    {"(GMT+08:00) China, Perth, Singapore, Taipei", 0xc0000000u},
-    {"(GMT+07:00) Bangkok, Jakarta, Hanoi", 0xc8000000u},
-    {"(GMT+06:00) Almaty, Dhaka", 0xd0000000u},
-    {"(GMT+05:30) Bombay, Calcutta, Madras, New Delhi, Colombo", 0xd4000000u},
-    {"(GMT+05:00) Islamabad, Karachi, Ekaterinburg, Tashkent", 0xd8000000u},
-    {"(GMT+04:30) Kabul", 0xdc000000u},
-    {"(GMT+04:00) Abu Dhabi, Muscat, Tbilisi, Kazan, Volgograd", 0xe0000000u},
-    {"(GMT+03:30) std", 0xe4000000u},
-    {"(GMT+03:00) Baghdad, Kuwait, Nairobi, Riyadh", 0xe8000000u},
-    {"(GMT+03:00) Moscow, St. Petersburg", 0xeac5462au},
-    {"(GMT+02:00) Harare, Pretoria", 0xf0000000u},
-    {"(GMT+02:00) Cairo", 0xf265e960u},
-    {"(GMT+02:00) Eastern Europe, Istanbul", 0xf2852629u},
-    {"(GMT+01:00) std", 0xf8000000u},
-    {"(GMT+01:00) Europe", 0xfa852629u},
-    {"(GMT) Monrovia, Casablanca", 0x00000000u},
-    {"(GMT) Greenwich Mean Time; Dublin, Edinburgh, London", 0x02852629u},
-    {"(GMT-01:00) std", 0x08000000u},
-    {"(GMT-01:00) Azores, Cape Verde Is.", 0x0a852629u},
-    {"(GMT-02:00) std", 0x10000000u},
-    {"(GMT-02:00) Mid-Atlantic", 0x12852629u},
-    {"(GMT-03:00) Buenos Aires, Georgetown", 0x18000000u},
-    {"(GMT-03:00) Brasilia", 0x18821410u},
-    {"(GMT-03:30) std", 0x1c000000u},
-    {"(GMT-03:30) Newfoundland", 0x1e85480au},
-    {"(GMT-04:00) Caracas, La Paz", 0x20000000u},
-    {"(GMT-04:00) Atlantic Time (Canada)", 0x2285480au},
-    {"(GMT-05:00) Bogota, Lima, Indiana (East)", 0x28000000u},
-    {"(GMT-05:00) Eastern Time (US & Canada)", 0x2a85480au},
-    {"(GMT-06:00) Saskatchewan", 0x30000000u},
-    {"(GMT-06:00) Central Time (North America)", 0x3285480au},
-    {"(GMT-07:00) Arizona", 0x38000000u},
-    {"(GMT-07:00) Mountain Time (North America)", 0x3a85480au},
-    {"(GMT-08:00) std", 0x40000000u},
-    {"(GMT-08:00) Pacific Time (North America)", 0x4285480au},
-    {"(GMT-09:00) std", 0x48000000u},
-    {"(GMT-09:00) Alaska", 0x4a85480au},
-    {"(GMT-10:00) Hawaii", 0x50000000u},
-    {"(GMT-11:00) Midway Island, Samoa", 0x58000000u},
-    {"(GMT-12:00) std", 0x60000000u},
+    {"(GMT+12:00) Kamchatka, Marshall Is.", Standard(12, 0)},
+    {"(GMT+12:00) Wellington, Auckland", Daylight(12, 0, {Oct, 1, Sun, 2}, {Mar, 3, Sun, 2})},
+    {"(GMT+11:00) Magadan, Solomon Is., New Caledonia", Standard(11, 0)},
+    {"(GMT+10:00) Guam, Port Moresby, Vladivostok", Standard(10, 0)},
+    {"(GMT+10:00) Hobart", Daylight(10, 0, {Oct, 1, Sun, 2}, {Mar, Last, Sun, 2})},
+    {"(GMT+10:00) Brisbane, Melbourne, Sydney", Daylight(10, 0, {Oct, Last, Sun, 2}, {Mar, Last, Sun, 2})},
+    {"(GMT+09:30) Darwin", Standard(9, 30)},
+    {"(GMT+09:30) Adelaide", Daylight(9, 30, {Oct, Last, Sun, 2}, {Mar, Last, Sun, 2})},
+    {"(GMT+09:00) Tokyo, Osaka, Sapporo, Seoul, Yakutsk", Standard(9, 0)},
+    {"(GMT+08:00) China, Perth, Singapore, Taipei", Standard(8, 0)},
+    {"(GMT+07:00) Bangkok, Jakarta, Hanoi", Standard(7, 0)},
+    {"(GMT+06:00) Almaty, Dhaka", Standard(6, 0)},
+    {"(GMT+05:30) Bombay, Calcutta, Madras, New Delhi, Colombo", Standard(5, 30)},
+    {"(GMT+05:00) Islamabad, Karachi, Ekaterinburg, Tashkent", Standard(5, 0)},
+    {"(GMT+04:30) Kabul", Standard(4, 30)},
+    {"(GMT+04:00) Abu Dhabi, Muscat, Tbilisi, Kazan, Volgograd", Standard(4, 0)},
+    {"(GMT+03:30) std", Standard(3, 30)},
+    {"(GMT+03:00) Baghdad, Kuwait, Nairobi, Riyadh", Standard(3, 0)},
+    {"(GMT+03:00) Moscow, St. Petersburg", Daylight(3, 0, {Mar, Last, Sun, 2}, {Nov, Last, Sun, 2})},
+    {"(GMT+02:00) Harare, Pretoria", Standard(2, 0)},
+    {"(GMT+02:00) Cairo", Daylight(2, 0, {Apr, 4, Fri, 0}, {Sep, Last, Thu, 23})},
+    {"(GMT+02:00) Eastern Europe, Istanbul", Daylight(2, 0, {Mar, Last, Sun, 1}, {Oct, Last, Sun, 1})},
+    {"(GMT+01:00) std", Standard(1, 0)},
+    {"(GMT+01:00) Europe", Daylight(1, 0, {Mar, Last, Sun, 1}, {Oct, Last, Sun, 1})},
+    {"(GMT) Monrovia, Casablanca", Standard(0, 0)},
+    {"(GMT) Greenwich Mean Time; Dublin, Edinburgh, London", Daylight(0, 0, {Mar, Last, Sun, 1}, {Oct, Last, Sun, 1})},
+    {"(GMT-01:00) std", Standard(-1, 0)},
+    {"(GMT-01:00) Azores, Cape Verde Is.", Daylight(-1, 0, {Mar, Last, Sun, 1}, {Oct, Last, Sun, 1})},
+    {"(GMT-02:00) std", Standard(-2, 0)},
+    {"(GMT-02:00) Mid-Atlantic", Daylight(-2, 0, {Mar, Last, Sun, 1}, {Oct, Last, Sun, 1})},
+    {"(GMT-03:00) Buenos Aires, Georgetown", Standard(-3, 0)},
+    {"(GMT-03:00) Brasilia", Daylight(-3, 0, {Oct, 2, Sun, 0}, {Feb, 2, Sun, 0})},
+    {"(GMT-03:30) std", Standard(-3, 30)},
+    {"(GMT-03:30) Newfoundland", Daylight(-3, 30, {Apr, 1, Sun, 2}, {Oct, Last, Sun, 2})},
+    {"(GMT-04:00) Caracas, La Paz", Standard(-4, 0)},
+    {"(GMT-04:00) Atlantic Time (Canada)", Daylight(-4, 0, {Apr, 1, Sun, 2}, {Oct, Last, Sun, 2})},
+    {"(GMT-05:00) Bogota, Lima, Indiana (East)", Standard(-5, 0)},
+    {"(GMT-05:00) Eastern Time (US & Canada)", Daylight(-5, 0, {Apr, 1, Sun, 2}, {Oct, Last, Sun, 2})},
+    {"(GMT-06:00) Saskatchewan", Standard(-6, 0)},
+    {"(GMT-06:00) Central Time (North America)", Daylight(-6, 0, {Apr, 1, Sun, 2}, {Oct, Last, Sun, 2})},
+    {"(GMT-07:00) Arizona", Standard(-7, 0)},
+    {"(GMT-07:00) Mountain Time (North America)", Daylight(-7, 0, {Apr, 1, Sun, 2}, {Oct, Last, Sun, 2})},
+    {"(GMT-08:00) std", Standard(-8, 0)},
+    {"(GMT-08:00) Pacific Time (North America)", Daylight(-8, 0, {Apr, 1, Sun, 2}, {Oct, Last, Sun, 2})},
+    {"(GMT-09:00) std", Standard(-9, 0)},
+    {"(GMT-09:00) Alaska", Daylight(-9, 0, {Apr, 1, Sun, 2}, {Oct, Last, Sun, 2})},
+    {"(GMT-10:00) Hawaii", Standard(-10, 0)},
+    {"(GMT-11:00) Midway Island, Samoa", Standard(-11, 0)},
+    {"(GMT-12:00) std", Standard(-12, 0)},
     {"", 0x00000000u},
 };
 
@@ -74,23 +103,6 @@ TransitionRule UnpackRule(uint32_t bits) {
     r.Weekday = static_cast<int>((bits >> 6) & 7u);
     r.Month = static_cast<int>((bits >> 9) & 15u);
     return r;
-}
-
-// Each field is masked to its bits, so a description with wild values cannot spill over.
-uint32_t PackRule(const TransitionRule& rule) {
-    return (static_cast<uint32_t>(rule.HourCode) & 7u) | ((static_cast<uint32_t>(rule.Week) & 7u) << 3) |
-           ((static_cast<uint32_t>(rule.Weekday) & 7u) << 6) | ((static_cast<uint32_t>(rule.Month) & 15u) << 9);
-}
-
-ZoneCode PackZoneCode(int bias, uint32_t endRule, uint32_t startRule) {
-    return ((static_cast<uint32_t>(bias) & 63u) << 26) | ((endRule & 0x1fffu) << 13) | (startRule & 0x1fffu);
-}
-
-int HourCodeOf(int hour) {
-    if (hour <= 5) return hour < 0 ? 0 : hour;
-    int code = hour - 16;
-    if (code < 0) return 0;
-    return code > 7 ? 7 : code;
 }
 
 int HourOfHourCode(int hourCode) { return hourCode <= 5 ? hourCode : hourCode + 16; }

@@ -28,10 +28,22 @@ int ZoneBias(ZoneCode code);  // the signed top six bits
 uint32_t StartRuleBits(ZoneCode code);
 uint32_t EndRuleBits(ZoneCode code);
 TransitionRule UnpackRule(uint32_t bits);
-uint32_t PackRule(const TransitionRule& rule);
-ZoneCode PackZoneCode(int bias, uint32_t endRule, uint32_t startRule);
+// Each field is masked to its bits, so a description with wild values cannot spill over.
+constexpr uint32_t PackRule(const TransitionRule& rule) {
+    return (static_cast<uint32_t>(rule.HourCode) & 7u) | ((static_cast<uint32_t>(rule.Week) & 7u) << 3) |
+           ((static_cast<uint32_t>(rule.Weekday) & 7u) << 6) | ((static_cast<uint32_t>(rule.Month) & 15u) << 9);
+}
+constexpr ZoneCode PackZoneCode(int bias, uint32_t endRule, uint32_t startRule) {
+    return ((static_cast<uint32_t>(bias) & 63u) << 26) | ((endRule & 0x1fffu) << 13) | (startRule & 0x1fffu);
+}
 
-int HourCodeOf(int hour);        // 0-5 stay, 6-16 give 0, 17-21 give 1-5, 22 gives 6, 23 gives 7
+// 0-5 stay, 6-16 give 0, 17-21 give 1-5, 22 gives 6, 23 gives 7.
+constexpr int HourCodeOf(int hour) {
+    if (hour <= 5) return hour < 0 ? 0 : hour;
+    const int code = hour - 16;
+    if (code < 0) return 0;
+    return code > 7 ? 7 : code;
+}
 int HourOfHourCode(int hourCode); // 0-5, then 22 and 23
 
 // The CalendarSeconds of a rule's moment in a year, in the zone's own local time.

@@ -1,8 +1,7 @@
 // The Events dialog: a private copy of the event list, edited and written back on OK.
 #include "events_dialog.h"
 #include "events_box_fit.h"
-#include "clock_face.h"
-#include "clock_state.h"
+#include "message_box.h"
 #include "selection.h"
 #include "settings_keys.h"
 #include "text.h"
@@ -67,15 +66,9 @@ static void PutCaretOnShownRow(HWND list) {
     SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
 }
 
-// The record's texts in the lists' order.
-static char* const* FieldsOf(EventRecord* e) {
-    static char* fields[ValueListCount];
-    fields[MonthList] = e->Month, fields[DayList] = e->Day, fields[YearList] = e->Year;
-    fields[HourList] = e->Hour, fields[MinuteList] = e->Min, fields[SecondList] = e->Sec;
-    fields[AmPmList] = e->AmPm, fields[ZoneList] = e->TZ;
-    return fields;
-}
-static const int FieldWidths[ValueListCount] = {MonthWidth, DayWidth, YearWidth, HourWidth, MinWidth, SecWidth, AmPmWidth, TzWidth};
+// The value lists show the record's fields after its Name, in the record's order.
+static_assert(EventFieldCount == 1 + ValueListCount, "a value list for each field but the Name");
+static const EventField& ListField(int list) { return EventFields[1 + list]; }
 
 // ShownEvent always names a row, so that no command acts on a record outside the list.
 static bool ShownEventIsRow() { return WorkingList && IsRow(ShownEvent); }
@@ -89,22 +82,22 @@ static void ShowSelectedTime() {
     const int row = SelectedRow();
     if (row != LB_ERR) ShownEvent = row;
     if (!ShownEventIsRow()) return;
-    char* const* fields = FieldsOf(&WorkingList[ShownEvent]);
-    for (int i = MonthList; i <= AmPmList; ++i) ShowValue(ValueLists[i], fields[i]);
-    ShowZone(fields[ZoneList]);
+    const EventRecord* e = &WorkingList[ShownEvent];
+    for (int i = MonthList; i <= AmPmList; ++i) ShowValue(ValueLists[i], FieldText(e, ListField(i)));
+    ShowZone(e->TZ);
 }
 
 // Writes the value lists' top rows into the record ShownEvent.
 static void StoreShownTime() {
     if (!ShownEventIsRow()) return;
-    char* const* fields = FieldsOf(&WorkingList[ShownEvent]);
+    EventRecord* e = &WorkingList[ShownEvent];
     for (int i = MonthList; i <= ZoneList; ++i) {
         HWND list = ValueLists[i];
         const LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
         if (SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(top), 0) >= RowTextWidth) continue;
         char text[RowTextWidth] = "";
         SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(text));
-        CopyText(fields[i], text, static_cast<size_t>(FieldWidths[i]));
+        CopyText(FieldText(e, ListField(i)), text, static_cast<size_t>(ListField(i).Width));
     }
 }
 
@@ -112,7 +105,7 @@ static void StoreShownTime() {
 // adding its row when the zone's code is not in the table.
 static void BuildLocalZoneLabel(HWND zoneList, ZoneCode machine) {
     if (machine == ZoneUnavailable) {
-        CopyText(LocalZoneLabel, "(GMT-05:00) Eas", sizeof LocalZoneLabel);
+        CopyText(LocalZoneLabel, DefaultEvent.TZ, sizeof LocalZoneLabel);
         return;
     }
     int k = 0;
@@ -129,11 +122,16 @@ static void BuildLocalZoneLabel(HWND zoneList, ZoneCode machine) {
     InsertRow(zoneList, rows - k, LocalZoneLabel);
 }
 
+// The years the Year list offers.
+constexpr int FirstListedYear = 1971, LastListedYear = 2035;
+
 static void FillValueLists() {
-    char text[YearWidth];  // the widest number row, "2035"
+    char text[YearWidth];  // the widest number row, a four-digit year
+    static_assert(LastListedYear <= 9999, "a listed year fits a Year field");
     for (int m = 11; m >= 0; --m) AddRow(ValueLists[MonthList], MonthNames[m]);
     for (int d = 31; d >= 1; --d) std::snprintf(text, sizeof text, "%02d", d), AddRow(ValueLists[DayList], text);
-    for (int y = 2035; y >= 1971; --y) std::snprintf(text, sizeof text, "%04d", y), AddRow(ValueLists[YearList], text);
+    for (int y = LastListedYear; y >= FirstListedYear; --y)
+        std::snprintf(text, sizeof text, "%04d", y), AddRow(ValueLists[YearList], text);
     for (int h = 23; h >= 0; --h) std::snprintf(text, sizeof text, "%02d", h), AddRow(ValueLists[HourList], text);
     for (int n = 59; n >= 0; --n) {
         std::snprintf(text, sizeof text, "%02d", n);
@@ -144,6 +142,9 @@ static void FillValueLists() {
     SendMessageA(ValueLists[ZoneList], LB_SETHORIZONTALEXTENT, ZoneListExtent, 0);
     for (int i = 0; ZoneTable[i].Label[0] != '\0'; ++i) InsertRow(ValueLists[ZoneList], 0, ZoneTable[i].Label);
 }
+
+// The time a new event starts from, in the lists' order: 12:00:00 am on 1 January 2006.
+static const char* const NewEventTime[AmPmList + 1] = {"Jan", "01", "2006", "12", "00", "00", "am"};
 
 // The set-up. A list of 50 events whose 50th is current shows only 49 rows: the last row
 // shown is then selected, so that ShownEvent names a record of the list.
@@ -267,8 +268,7 @@ static void AddEvent() {
     }
     ShownEvent = n;
     AddRow(EventNameList, WorkingList[n].Name);
-    const char* defaults[7] = {"Jan", "01", "2006", "12", "00", "00", "am"};
-    for (int v = MonthList; v <= AmPmList; ++v) ShowValue(ValueLists[v], defaults[v]);
+    for (int v = MonthList; v <= AmPmList; ++v) ShowValue(ValueLists[v], NewEventTime[v]);
     ShowValue(ValueLists[ZoneList], LocalZoneLabel);
     SelectRow(n);
     EditSelected();
@@ -299,7 +299,6 @@ static void CommitEvents() {
     if (!SaveEventList()) ShowMessageBox(Dialog, "Couldn't save event list.", ProgramName, MB_ICONINFORMATION | MB_OK);
     else SaveCurrentEvent(ShownEvent);
     SelectEvent(ShownEvent);
-    ForceNewLayout(ClockWindow);
     EndDialog(Dialog, IDOK);
 }
 

@@ -30,6 +30,8 @@ constexpr int LocalZoneLabelWidth = 10 + 1 + 5 + 1 + 1;
 extern EventRecord* WorkingList;
 extern char LocalZoneLabel[LocalZoneLabelWidth];
 
+// Edits the WorkingList it is given; the dialog ends with IDOK when it wrote the list back
+// (the caller then lays the face out anew), with 0 when it dropped it.
 INT_PTR CALLBACK EventsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Makes a value list show the first row (from the second on, wrapping to the first) that

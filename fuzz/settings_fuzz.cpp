@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     EventList = CreateEventList();
     LoadFont();
-    SettingsUsable = LoadSettings();
+    SettingsUsable = LoadSettings().Usable;
     for (int i = 0; i <= LastEventIndex(EventList); ++i) SelectEvent(i);
     SelectNextEvent();
     SelectPreviousEvent();

@@ -1,17 +1,6 @@
 // The settings file's INI (profile) component: reads, edits and atomic writes of one file.
 //
-// The file is held in memory as its bytes plus a compact index of its section and key lines:
-// 4 bytes per section line and per key line, and 4 per distinct section name, offsets into
-// the text whose names are compared there in place (while it is built, another 4 per section
-// line and a fixed cache of recent names), so that a load takes at most four times the
-// file's size. Two passes over the lines build it (one counts, so that each array is
-// allocated once at its size); later copies of a name seen lately are known at once, and
-// the first copies are sorted, so lookups are binary searches. Edits are recorded, and
-// applied to the text together, in one pass and one new index, when the profile is saved
-// (on a copy) or ProfileApplyEdits is called; reads see them at once. Edits change only the
-// lines they touch; every other byte (comments, unknown sections and keys, their order,
-// their line ends) is written back as it was. Conventions, as Windows' own profile functions
-// and the users' files expect:
+// The conventions, as Windows' own profile functions and the users' files expect:
 //   - section and key names match without regard to (ASCII) case;
 //   - blanks around names and values are dropped;
 //   - a value wrapped in matching double or single quotes loses them;
@@ -20,56 +9,17 @@
 //   - a file that starts with a UTF-16 byte-order mark is not read, and never written;
 //   - the first of duplicate sections, and of duplicate keys in a section, wins;
 //   - written lines are "key=value" ended by CRLF; a value that reading would change is
-//     written in double quotes.
+//     written in double quotes; every line no edit touches is written back as it was.
 // A ProfileFile whose Path is empty stands for no file at all: reads give their defaults
 // and saves fail.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
+#include "profile_batch.h"  // the record of pending edits, which a ProfileFile holds
 
-// A key line an edit writes, and its value as a read gives it.
-struct ProfileNewLine {
-    std::string Line;  // "Key=value" and CRLF
-    size_t ValueStart, ValueLength;
-    bool Removed;      // removed again by a later edit
-};
-
-// A section an edit appends at the end of the file.
-struct ProfileNewSection {
-    std::string Header;               // "[Name]" and CRLF
-    std::vector<size_t> Lines;        // into ProfileEdits::Lines, in file order
-    bool Removed;
-};
-
-// A new key line of a section of the text, and where it goes.
-struct ProfileInsert {
-    uint32_t At;       // offset in the text it goes to
-    uint32_t Section;  // its section line (into SectionLines)
-    size_t Line;       // into ProfileEdits::Lines
-};
-
-// The edits made since the text was last indexed, as they will be applied to it. A scope is
-// a section that reads see: a section line of the text (its index in SectionLines), or a new
-// section (NewScope plus its index in Sections).
-struct ProfileEdits {
-    static constexpr uint64_t NewScope = uint64_t{1} << 32;
-    std::vector<ProfileNewLine> Lines;
-    std::vector<ProfileNewSection> Sections;
-    std::map<std::string, size_t> NewSectionOf;          // lower-cased name: its live new section
-    std::set<std::string> RemovedSections;               // lower-cased: every copy in the text goes
-    std::map<std::pair<uint64_t, std::string>, size_t> KeyOf;  // (scope, lower-cased key): its line, or npos
-    std::set<std::pair<uint32_t, std::string>> RemovedKeys;    // (text section, key): its copies in the text go
-    std::map<uint32_t, size_t> Replaced;                 // key entry (as in KeyLines): the line replacing it
-    std::vector<ProfileInsert> Inserted;                 // new keys of the text's sections, in order made
-    std::map<uint32_t, std::vector<size_t>> InsertedIn;  // text section: its entries in Inserted
-    bool EndJoined = false;  // a line was added at the end: a last line without line end gets CRLF
-};
-
+// A file in memory: its bytes and their index (see profile_index.h), and the pending edits.
 struct ProfileFile {
     std::string Path;
     std::string Text;                    // the file's bytes, as last indexed

@@ -8,8 +8,9 @@
 //   - One case parts: where removed lines stood between a lone CR and a lone LF, the
 //     one-by-one edits would read the two as one line end; a new key behind that CR goes
 //     between the two, so that the LF keeps its own (blank) line.
-#include "profile_edits.h"
-#include "profile_text.h"
+#include "profile_batch.h"
+#include "profile.h"
+#include "profile_index.h"
 #include <algorithm>
 #include <vector>
 

@@ -12,7 +12,7 @@
 //     back as that key (one with '=', or starting with ';' or '[') is applied on its own,
 //     with the batch before it.
 #include "profile_edits.h"
-#include "profile_text.h"
+#include "profile_index.h"
 #include <cstring>
 
 namespace profile_internal {
@@ -74,7 +74,7 @@ std::string WrittenValue(const std::string& value) {
     if (value.empty()) return value;
     const char first = value.front(), last = value.back();
     const bool quoted = value.size() >= 2 && (first == '"' || first == '\'') && last == first;
-    return IsBlank(first) || IsBlank(last) || quoted ? '"' + value + '"' : value;
+    return IsTrimmable(first) || IsTrimmable(last) || quoted ? '"' + value + '"' : value;
 }
 
 // Writes "key=value" into line `at` of the edits (a new one when `at` is None); its index.

@@ -15,7 +15,7 @@
 //     key like any other. Lines without an '=' are kept but mean nothing, as do key lines
 //     before the first section.
 //   - A UTF-8 byte-order mark is skipped only at the very start of the file.
-#include "profile_text.h"
+#include "profile_index.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -26,8 +26,8 @@ namespace profile_internal {
 // --- Names.
 
 Span Trimmed(const std::string& text, size_t start, size_t end) {
-    while (start < end && IsBlank(text[start])) ++start;
-    while (end > start && IsBlank(text[end - 1])) --end;
+    while (start < end && IsTrimmable(text[start])) ++start;
+    while (end > start && IsTrimmable(text[end - 1])) --end;
     return {start, end};
 }
 
@@ -116,7 +116,7 @@ namespace {
 
 Span SectionName(const std::string& text, uint32_t close) {
     size_t first = HeaderStart(text, close);
-    while (IsBlank(text[first])) ++first;  // stops at the '['
+    while (IsTrimmable(text[first])) ++first;  // stops at the '['
     return Trimmed(text, first + 1, close);
 }
 
@@ -131,7 +131,7 @@ Span KeyName(const std::string& text, uint32_t name) {
 
 size_t KeyLineStart(const std::string& text, uint32_t name) {
     size_t at = name;
-    while (at > 0 && IsBlank(text[at - 1])) --at;
+    while (at > 0 && IsTrimmable(text[at - 1])) --at;
     return at;
 }
 
@@ -158,7 +158,7 @@ enum class LineKind { Other, Section, Key };
 
 LineKind ClassifyLine(const std::string& text, size_t start, size_t contentEnd, size_t* at, Span* name) {
     size_t first = start;
-    while (first < contentEnd && IsBlank(text[first])) ++first;
+    while (first < contentEnd && IsTrimmable(text[first])) ++first;
     if (first == contentEnd || text[first] == ';') return LineKind::Other;  // a blank line or a comment
     if (text[first] == '[') {
         size_t close = contentEnd;  // just past the last ']', if there is one

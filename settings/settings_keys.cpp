@@ -1,4 +1,4 @@
-// The settings keys: the preference values, their load at start and every save operation.
+// The settings keys: their load at start and every save operation.
 #include "settings_keys.h"
 #include "event_list.h"
 #include "selection.h"
@@ -10,15 +10,8 @@
 #include <cstring>
 
 int SettingsUsable = 0;
-ScreenPoint WindowPos = {0, 0};
-uint32_t BackColor = 0, CharColor = 0;
-uint32_t CustomColors[CustomColorCount] = {};
-int SlowFlag = 0, NoborderFlag = 0;
-FontRecord FontDescription = {};
 char DateSeparator[2] = "/", TimeSeparator[2] = ":";
-int32_t SavedEventIndex = 0;
 int SettingsWritesAllowed = 1;
-void (*ApplyLoadedColors)(uint32_t backColor, uint32_t charColor) = nullptr;
 
 static const char Choice[] = "Choice";
 
@@ -56,30 +49,28 @@ static void SetNumber(ProfileFile* profile, const char* section, const char* key
 
 constexpr size_t PosText = 2 * NumberText + 2;  // "x, y" of two 32-bit numbers
 
-static void FormatPos(char text[PosText]) {
-    std::snprintf(text, PosText, "%ld, %ld", static_cast<long>(WindowPos.x), static_cast<long>(WindowPos.y));
+static void FormatPos(ScreenPoint pos, char text[PosText]) {
+    std::snprintf(text, PosText, "%ld, %ld", static_cast<long>(pos.x), static_cast<long>(pos.y));
 }
 
-void LoadFont() {
-    const SystemFontFields f = ReadSystemFont();
-    FontRecord& d = FontDescription;
-    d.lfHeight = f.Height, d.lfWidth = f.Width, d.lfEscapement = f.Escapement, d.lfOrientation = f.Orientation;
-    d.lfWeight = f.Weight, d.lfItalic = f.Italic, d.lfUnderline = f.Underline, d.lfStrikeOut = f.StrikeOut;
-    d.lfCharSet = f.CharSet, d.lfOutPrecision = f.OutPrecision, d.lfClipPrecision = f.ClipPrecision;
-    d.lfQuality = f.Quality, d.lfPitchAndFamily = f.PitchAndFamily;
+// A face other than "System" keeps only the four keys' fields; the others are 0.
+FontRecord LoadFont() {
+    const FontRecord system = ReadSystemFont();
     ProfileFile profile;
     LoadCurrent(&profile);
-    char face[sizeof d.lfFaceName];
-    ProfileGetString(profile, Choice, "FontFace", f.FaceName, face, sizeof face);
-    std::memcpy(d.lfFaceName, face, sizeof face);
-    d.lfHeight = ProfileGetInt(profile, Choice, "FontHeight", f.Height);
-    d.lfWeight = ProfileGetInt(profile, Choice, "FontWeight", f.Weight);
-    d.lfItalic = static_cast<uint8_t>(ProfileGetInt(profile, Choice, "FontItalic", f.Italic) & 0xff);
+    FontRecord d = system;
+    ProfileGetString(profile, Choice, "FontFace", system.lfFaceName, d.lfFaceName, sizeof d.lfFaceName);
     if (std::strcmp(d.lfFaceName, "System") != 0) {
-        d.lfWidth = d.lfEscapement = d.lfOrientation = 0;
-        d.lfUnderline = d.lfStrikeOut = d.lfCharSet = d.lfOutPrecision = 0;
-        d.lfClipPrecision = d.lfQuality = d.lfPitchAndFamily = 0;
+        const FontRecord zero = {};
+        char face[sizeof d.lfFaceName];
+        std::memcpy(face, d.lfFaceName, sizeof face);
+        d = zero;
+        std::memcpy(d.lfFaceName, face, sizeof face);
     }
+    d.lfHeight = ProfileGetInt(profile, Choice, "FontHeight", system.lfHeight);
+    d.lfWeight = ProfileGetInt(profile, Choice, "FontWeight", system.lfWeight);
+    d.lfItalic = static_cast<uint8_t>(ProfileGetInt(profile, Choice, "FontItalic", system.lfItalic) & 0xff);
+    return d;
 }
 
 void ReadSeparators() { ReadSystemSeparators(DateSeparator, TimeSeparator); }
@@ -116,50 +107,47 @@ static ScreenPoint ReadPos(const ProfileFile& profile) {
     return p;
 }
 
+// The fields after Name (EventFields[0]), each cut to its width.
 static void ReadEvent(const ProfileFile& profile, const char* section, EventRecord* e) {
-    ProfileGetString(profile, section, "Month", "", e->Month, MonthWidth);
-    ProfileGetString(profile, section, "Day", "", e->Day, DayWidth);
-    ProfileGetString(profile, section, "Year", "", e->Year, YearWidth);
-    ProfileGetString(profile, section, "Hour", "", e->Hour, HourWidth);
-    ProfileGetString(profile, section, "Min", "", e->Min, MinWidth);
-    ProfileGetString(profile, section, "Sec", "", e->Sec, SecWidth);
-    ProfileGetString(profile, section, "AmPm", "", e->AmPm, AmPmWidth);
-    ProfileGetString(profile, section, "TZ", "", e->TZ, TzWidth);
+    for (int k = 1; k < EventFieldCount; ++k) {
+        const EventField& f = EventFields[k];
+        ProfileGetString(profile, section, f.Key, "", FieldText(e, f), static_cast<size_t>(f.Width));
+    }
 }
 
 // Loads the file, reads Pos and writes it back at once, all under the settings lock; the
-// profile then holds the file as it now is, so no second copy is needed for the other
-// reads. The write-back's result is ignored; on a first run it creates the file.
-static void LoadWithPosWriteBack(ProfileFile* profile) {
+// profile then holds the file as it now is, and the other reads use it. The write-back's
+// result is ignored; on a first run it creates the file.
+static ScreenPoint LoadWithPosWriteBack(ProfileFile* profile) {
     FileLock lock = AcquireFileLock(SettingsPath);
     const bool readable = LoadCurrent(profile);
-    WindowPos = ReadPos(*profile);
+    const ScreenPoint pos = ReadPos(*profile);
     if (readable) {
         char text[PosText];
-        FormatPos(text);
+        FormatPos(pos, text);
         ProfileSetString(profile, Choice, "Pos", text);
         ProfileSave(*profile);
     }
     ReleaseFileLock(&lock);
     // An edit that ran out of memory leaves the profile empty and without its path.
     if (readable && profile->Path.empty()) LoadCurrent(profile);
+    return pos;
 }
 
-// The colours, flags, custom colours and saved event, then the hand-off of the colours.
-static void ReadChoices(const ProfileFile& profile) {
+// The colours, flags, custom colours and saved event.
+static void ReadChoices(const ProfileFile& profile, LoadedSettings* loaded) {
     static const char* const BackFallbacks[3] = {"0", "0", "0"};
     static const char* const CharFallbacks[3] = {"0", "255", "190"};
-    BackColor = LoadColor(profile, BackKeys, BackFallbacks);
-    CharColor = LoadColor(profile, CharKeys, CharFallbacks);
-    SlowFlag = ProfileGetInt(profile, Choice, "Slow", 0);
-    NoborderFlag = ProfileGetInt(profile, Choice, "Noborder", 0);
+    loaded->BackColor = LoadColor(profile, BackKeys, BackFallbacks);
+    loaded->CharColor = LoadColor(profile, CharKeys, CharFallbacks);
+    loaded->Slow = ProfileGetInt(profile, Choice, "Slow", 0);
+    loaded->Noborder = ProfileGetInt(profile, Choice, "Noborder", 0);
     for (int i = 0; i < CustomColorCount; ++i) {
         char key[16];
         CustomColorKey(i, key);
-        CustomColors[i] = static_cast<uint32_t>(ProfileGetInt(profile, Choice, key, 0));
+        loaded->CustomColors[i] = static_cast<uint32_t>(ProfileGetInt(profile, Choice, key, 0));
     }
-    SavedEventIndex = ProfileGetInt(profile, Choice, "Event", 0);
-    if (ApplyLoadedColors) ApplyLoadedColors(BackColor, CharColor);
+    loaded->EventIndex = ProfileGetInt(profile, Choice, "Event", 0);
 }
 
 // Reads the events up to the first section without a Name into the EventList; gives their
@@ -168,7 +156,7 @@ static int ReadEvents(const ProfileFile& profile) {
     for (int i = 0; i < EventCapacity; ++i) {
         char section[16], name[NameWidth];
         EventSection(i, section);
-        ProfileGetString(profile, section, "Name", "", name, sizeof name);
+        ProfileGetString(profile, section, EventFields[0].Key, "", name, sizeof name);
         if (name[0] == '\0') return i;
         CopyText(EventList[i].Name, name, NameWidth);
         ReadEvent(profile, section, &EventList[i]);
@@ -183,15 +171,7 @@ static void SetEventList(ProfileFile* profile) {
         const EventRecord& e = EventList[i];
         char section[16];
         EventSection(i, section);
-        ProfileSetString(profile, section, "Name", e.Name);
-        ProfileSetString(profile, section, "Month", e.Month);
-        ProfileSetString(profile, section, "Day", e.Day);
-        ProfileSetString(profile, section, "Year", e.Year);
-        ProfileSetString(profile, section, "Hour", e.Hour);
-        ProfileSetString(profile, section, "Min", e.Min);
-        ProfileSetString(profile, section, "Sec", e.Sec);
-        ProfileSetString(profile, section, "AmPm", e.AmPm);
-        ProfileSetString(profile, section, "TZ", e.TZ);
+        for (const EventField& f : EventFields) ProfileSetString(profile, section, f.Key, FieldText(&e, f));
     }
     for (; i < EventCapacity; ++i) {
         char section[16];
@@ -201,51 +181,55 @@ static void SetEventList(ProfileFile* profile) {
 }
 
 // A front end that never writes reads the file alone: no write-back, no first-run save.
-int LoadSettings() {
+LoadedSettings LoadSettings() {
+    LoadedSettings loaded = {};
     int events = 0;
     {
         ProfileFile profile;
         if (SettingsWritesAllowed) {
-            LoadWithPosWriteBack(&profile);
+            loaded.Pos = LoadWithPosWriteBack(&profile);
         } else {
             LoadCurrent(&profile);
-            WindowPos = ReadPos(profile);
+            loaded.Pos = ReadPos(profile);
         }
-        ReadChoices(profile);
+        ReadChoices(profile, &loaded);
         events = ReadEvents(profile);
     }  // released before the first-run save loads the file again
-    if (events > 0) return 1;
-    // First run: slot 0 holds the DefaultEvent, and whether it can be written decides.
-    return Transact(SetEventList) ? 1 : 0;
+    // On a first run slot 0 holds the DefaultEvent, and whether it can be written decides.
+    loaded.Usable = events > 0 || Transact(SetEventList) ? 1 : 0;
+    return loaded;
 }
 
 int SaveEventList() { return !SettingsUsable || Transact(SetEventList) ? 1 : 0; }
 
-static void SetCustomColors(ProfileFile* profile, const char* section) {
+static void SetCustomColors(ProfileFile* profile, const char* section, const uint32_t custom[CustomColorCount]) {
     for (int i = 0; i < CustomColorCount; ++i) {
         char key[16];
         CustomColorKey(i, key);
-        SetNumber(profile, section, key, static_cast<int32_t>(CustomColors[i]));
+        SetNumber(profile, section, key, static_cast<int32_t>(custom[i]));
     }
 }
 
-int SaveCustomColors(const char* section) {
-    return !SettingsUsable || Transact([section](ProfileFile* profile) { SetCustomColors(profile, section); }) ? 1 : 0;
+int SaveCustomColors(const char* section, const uint32_t custom[CustomColorCount]) {
+    return !SettingsUsable ||
+                   Transact([section, custom](ProfileFile* profile) { SetCustomColors(profile, section, custom); })
+               ? 1
+               : 0;
 }
 
 // The three parts of a colour, then all sixteen custom colours, in one replacement.
-static int SaveColor(uint32_t color, const char* const keys[3]) {
-    return !SettingsUsable || Transact([color, keys](ProfileFile* profile) {
+static int SaveColor(uint32_t color, const uint32_t custom[CustomColorCount], const char* const keys[3]) {
+    return !SettingsUsable || Transact([color, custom, keys](ProfileFile* profile) {
                for (int part = 0; part < 3; ++part)
                    SetNumber(profile, Choice, keys[part], (color >> (8 * part)) & 0xffu);
-               SetCustomColors(profile, Choice);
+               SetCustomColors(profile, Choice, custom);
            })
                ? 1
                : 0;
 }
 
-int SaveBackColor() { return SaveColor(BackColor, BackKeys); }
-int SaveCharColor() { return SaveColor(CharColor, CharKeys); }
+int SaveBackColor(uint32_t color, const uint32_t custom[CustomColorCount]) { return SaveColor(color, custom, BackKeys); }
+int SaveCharColor(uint32_t color, const uint32_t custom[CustomColorCount]) { return SaveColor(color, custom, CharKeys); }
 
 int SaveKey(const char* section, const char* key, const char* value) {
     if (!section || !key) return 0;
@@ -255,24 +239,24 @@ int SaveKey(const char* section, const char* key, const char* value) {
 // One key of section Choice, in one replacement of the file.
 static void WriteChoice(const char* key, const char* value) { SaveKey(Choice, key, value); }
 
-void SaveFont() {
+void SaveFont(const FontRecord& font) {
     if (!SettingsUsable) return;
-    Transact([](ProfileFile* profile) {
-        ProfileSetString(profile, Choice, "FontFace", FontDescription.lfFaceName);
-        SetNumber(profile, Choice, "FontHeight", FontDescription.lfHeight);
-        SetNumber(profile, Choice, "FontWeight", FontDescription.lfWeight);
-        SetNumber(profile, Choice, "FontItalic", FontDescription.lfItalic);
+    Transact([&font](ProfileFile* profile) {
+        ProfileSetString(profile, Choice, "FontFace", font.lfFaceName);
+        SetNumber(profile, Choice, "FontHeight", font.lfHeight);
+        SetNumber(profile, Choice, "FontWeight", font.lfWeight);
+        SetNumber(profile, Choice, "FontItalic", font.lfItalic);
     });
 }
 
-void SavePosition() {
+void SavePosition(ScreenPoint pos) {
     if (!SettingsUsable) return;
     char text[PosText];
-    FormatPos(text);
+    FormatPos(pos, text);
     WriteChoice("Pos", text);
 }
 
-void SaveNoborder() { WriteChoice("Noborder", NoborderFlag ? "1" : "0"); }
+void SaveNoborder(int noborder) { WriteChoice("Noborder", noborder ? "1" : "0"); }
 
 void SaveCurrentEvent(int32_t index) {
     if (!SettingsUsable) return;

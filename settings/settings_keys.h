@@ -1,38 +1,32 @@
 // The settings keys: the preference values, their load at start and every save operation.
 #pragma once
 #include <cstdint>
+#include "font_record.h"
 
 struct ScreenPoint {
     int32_t x, y;
 };
 
-// The LOGFONT fields of the clock's font, in LOGFONT's order.
-struct FontRecord {
-    int32_t lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
-    uint8_t lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality,
-        lfPitchAndFamily;
-    char lfFaceName[32];
-};
-
 constexpr int CustomColorCount = 16;
 
+// What LoadSettings found; every value not in the file has its default.
+struct LoadedSettings {
+    int Usable;  // nonzero when the settings file is usable
+    ScreenPoint Pos;
+    uint32_t BackColor, CharColor;  // red in the low byte, then green, then blue
+    uint32_t CustomColors[CustomColorCount];
+    int Slow, Noborder;
+    int32_t EventIndex;  // key Event (default 0)
+};
+
 extern int SettingsUsable;
-extern ScreenPoint WindowPos;
-extern uint32_t BackColor, CharColor;  // red in the low byte, then green, then blue
-extern uint32_t CustomColors[CustomColorCount];
-extern int SlowFlag, NoborderFlag;
-extern FontRecord FontDescription;
 extern char DateSeparator[2], TimeSeparator[2];
-extern int32_t SavedEventIndex;  // key Event as LoadSettings found it (default 0)
 
-// Hand-off of LoadSettings to the window: receives the loaded colours. Unset: skipped.
-extern void (*ApplyLoadedColors)(uint32_t backColor, uint32_t charColor);
-
-void LoadFont();        // the system font, then FontFace, FontHeight, FontWeight, FontItalic
+FontRecord LoadFont();  // the system font, then FontFace, FontHeight, FontWeight, FontItalic
 void ReadSeparators();  // DateSeparator and TimeSeparator from the user's regional settings
-// Nonzero when the settings file is usable. It writes Pos back and, on a first run, saves
-// the event list, unless writes are not allowed: then it only reads.
-int LoadSettings();
+// Reads the preferences and the events into the EventList. It writes Pos back and, on a
+// first run, saves the event list, unless writes are not allowed: then it only reads.
+LoadedSettings LoadSettings();
 
 // Each save writes its keys with one atomic replacement of the file, reading the file afresh
 // under a lock shared with other processes that save it, so their keys survive; a nonzero
@@ -40,12 +34,14 @@ int LoadSettings();
 // but SaveNoborder writes only when SettingsUsable: with unusable settings (reported once,
 // at start) it writes nothing and reports no failure, so no caller needs to ask.
 int SaveEventList();
-int SaveCustomColors(const char* section);  // the 16 CustomColors as CustColor00..CustColor15
-int SaveBackColor();
-int SaveCharColor();
-void SaveFont();
-void SavePosition();
-void SaveNoborder();  // writes whatever SettingsUsable says
+// The 16 custom colours as CustColor00..CustColor15.
+int SaveCustomColors(const char* section, const uint32_t custom[CustomColorCount]);
+// A colour's three parts, then the custom colours, in one replacement.
+int SaveBackColor(uint32_t color, const uint32_t custom[CustomColorCount]);
+int SaveCharColor(uint32_t color, const uint32_t custom[CustomColorCount]);
+void SaveFont(const FontRecord& font);  // FontFace, FontHeight, FontWeight, FontItalic
+void SavePosition(ScreenPoint pos);
+void SaveNoborder(int noborder);  // writes whatever SettingsUsable says
 void SaveCurrentEvent(int32_t index);
 
 // Sets one key in a section (a null value removes the key) in one locked replacement, as

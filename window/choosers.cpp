@@ -1,7 +1,7 @@
 // The platform's font and colour choosers, their library loaded when a command first needs one.
 #include "choosers.h"
 #include "clock_state.h"
-#include "settings_keys.h"
+#include "gdi_objects.h"
 #include <cstring>
 
 // Most runs never open a chooser; linking the library would load it, and the libraries it
@@ -17,6 +17,8 @@ static ColorChooserEntry ChooseColorEntry = nullptr;
 
 static CHOOSECOLORA CharColorChooser;
 static CHOOSECOLORA BackColorChooser;
+static uint32_t Custom[CustomColorCount] = {};
+const uint32_t (&CustomColors)[CustomColorCount] = Custom;
 
 static HMODULE PlatformLoadLibrary(const char* name) { return LoadLibraryA(name); }
 HMODULE (*LoadChooserLibrary)(const char* name) = PlatformLoadLibrary;
@@ -59,37 +61,37 @@ static void InitColorChooser(CHOOSECOLORA* chooser, COLORREF color) {
     chooser->lStructSize = sizeof *chooser;
     chooser->hwndOwner = ClockWindow;
     chooser->rgbResult = color;
-    chooser->lpCustColors = reinterpret_cast<COLORREF*>(CustomColors);
+    chooser->lpCustColors = reinterpret_cast<COLORREF*>(Custom);
     chooser->Flags = CC_RGBINIT | CC_FULLOPEN;
 }
 
-void InitColorChoosers() {
+void InitColorChoosers(const uint32_t custom[CustomColorCount]) {
+    std::memcpy(Custom, custom, sizeof Custom);
     InitColorChooser(&CharColorChooser, CharColor);
     InitColorChooser(&BackColorChooser, BackColor);
 }
 
 // The chooser works on a copy: a platform chooser may leave its last selection in the
 // record even when the user cancels, and the description must keep matching the font in use.
-bool ChooseClockFont(HWND owner) {
-    LOGFONTA choice;
-    std::memcpy(&choice, &FontDescription, sizeof choice);
+bool ChooseClockFont(HWND owner, FontRecord* choice) {
+    LOGFONTA font = ToLogFont(FontDescription);
     CHOOSEFONTA chooser;
     std::memset(&chooser, 0, sizeof chooser);
     chooser.lStructSize = sizeof chooser;
     chooser.hwndOwner = owner;
-    chooser.lpLogFont = &choice;
+    chooser.lpLogFont = &font;
     chooser.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
     if (!RunFontChooser(&chooser)) return false;
-    std::memcpy(&FontDescription, &choice, sizeof choice);
+    *choice = FromLogFont(font);
     return true;
 }
 
-static bool ChooseInto(CHOOSECOLORA* chooser, uint32_t* color) {
-    chooser->rgbResult = *color;
+static bool ChooseFrom(CHOOSECOLORA* chooser, uint32_t color, uint32_t* choice) {
+    chooser->rgbResult = color;
     if (!RunColorChooser(chooser)) return false;
-    *color = chooser->rgbResult;
+    *choice = chooser->rgbResult;
     return true;
 }
 
-bool ChooseCharColor() { return ChooseInto(&CharColorChooser, &CharColor); }
-bool ChooseBackColor() { return ChooseInto(&BackColorChooser, &BackColor); }
+bool ChooseCharColor(uint32_t* choice) { return ChooseFrom(&CharColorChooser, CharColor, choice); }
+bool ChooseBackColor(uint32_t* choice) { return ChooseFrom(&BackColorChooser, BackColor, choice); }

@@ -1,11 +1,12 @@
 // The clock face's layout and painting: the window sized to its text, the seconds area.
 #include "clock_face.h"
 #include "face.h"
+#include "frame.h"
 #include "gdi_objects.h"
+#include "placement.h"
 #include "screens.h"
 #include "selection.h"
 #include "settings_keys.h"
-#include "tick.h"
 #include <cstring>
 
 int32_t LayoutTextLength = 0;
@@ -24,6 +25,15 @@ void ResetClockFace() {
 void ForceNewLayout(HWND hwnd) {
     LayoutTextLength = 0;
     InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void RepaintForNewSecond(HWND hwnd, bool wholeFace) {
+    if (wholeFace) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        SecondsRectStale = true;
+    } else {
+        InvalidateRect(hwnd, &SecondsRect, FALSE);
+    }
 }
 
 // The samples measure the prefix, the digits, the separators and one trailing blank (two
@@ -52,10 +62,9 @@ static void MakeLayout(HWND hwnd, HDC hdc, const ClockFace& face) {
         WindowSize.cy += 2 * MetricAtDpi(SM_CYDLGFRAME, FaceDpi);
     }
     WindowSize.cy += 3;
-    // Wholly on the monitors' work areas: a saved position at start, a window at the right
+    // Wholly on the monitors' work areas: a saved position at start, and a window at the right
     // or bottom edge that grew, are moved just far enough.
-    const POINT place = PlaceOnScreens({WindowPos.x, WindowPos.y}, WindowSize);
-    WindowPos = {place.x, place.y};
+    KeepOnScreens(WindowSize);
     MoveWindow(hwnd, WindowPos.x, WindowPos.y, WindowSize.cx, WindowSize.cy, TRUE);
 }
 
@@ -69,23 +78,23 @@ static void MeasureSecondsRect(HDC hdc, const ClockFace& face) {
     SecondsRectStale = false;
 }
 
-static ClockFace CurrentFace() {
-    return ComposeClockFace(LastInstant, TargetInstant, DisplayName, DateSeparator, TimeSeparator);
+static ClockFace FaceAt(int64_t instant) {
+    return ComposeClockFace(instant, TargetInstant, DisplayName, DateSeparator, TimeSeparator);
 }
 
 static bool LayoutIsStale(const ClockFace& face) {
     return face.PrefixLength != LayoutTextLength || face.Days != LayoutDays;
 }
 
-void LayOutBeforeShowing(HWND hwnd) {
-    const ClockFace face = CurrentFace();
+void LayOutBeforeShowing(HWND hwnd, int64_t instant) {
+    const ClockFace face = FaceAt(instant);
     HDC dc = GetDC(hwnd);
     if (LayoutIsStale(face)) MakeLayout(hwnd, dc, face);
     ReleaseDC(hwnd, dc);
 }
 
-void PaintClockFace(HWND hwnd, HDC hdc) {
-    const ClockFace face = CurrentFace();
+void PaintClockFace(HWND hwnd, HDC hdc, int64_t instant) {
+    const ClockFace face = FaceAt(instant);
     if (LayoutIsStale(face)) MakeLayout(hwnd, hdc, face);
     if (SecondsRectStale) MeasureSecondsRect(hdc, face);
     RECT client;

@@ -9,12 +9,16 @@ extern SIZE WindowSize;           // outer size of the last layout, frame allowa
 extern RECT SecondsRect;          // client area a tick repaints when only the seconds change
 extern bool SecondsRectStale;     // measure SecondsRect again at the next paint
 
-// Lays the face out when needed, then fills the window and draws the face into hdc.
-void PaintClockFace(HWND hwnd, HDC hdc);
+// Lays the face of `instant` out when needed, then fills the window and draws it into hdc.
+void PaintClockFace(HWND hwnd, HDC hdc, int64_t instant);
 
 // Makes the first layout before the window is shown: created 1 by 1 with a frame, the
 // window has no client area yet, so the platform would never ask it to paint.
-void LayOutBeforeShowing(HWND hwnd);
+void LayOutBeforeShowing(HWND hwnd, int64_t instant);
+
+// A new second: repaints the seconds area, or with wholeFace the whole face, measuring the
+// seconds area again at that paint. Nothing is erased: the paint fills the window itself.
+void RepaintForNewSecond(HWND hwnd, bool wholeFace);
 
 // Returns every layout value to its start (all zero); the window's creation calls it.
 void ResetClockFace();

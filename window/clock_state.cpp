@@ -1,13 +1,6 @@
-// The clock window's process-wide values and the message boxes it shows.
+// The clock window's process-wide values.
 #include "clock_state.h"
 
 HWND ClockWindow = nullptr;
 HINSTANCE AppInstance = nullptr;
 HMENU SystemMenu = nullptr;
-
-static int PlatformMessageBox(HWND owner, const char* text, const char* title, UINT style) {
-    return MessageBoxA(owner, text, title, style);
-}
-int (*ShowMessageBox)(HWND owner, const char* text, const char* title, UINT style) = PlatformMessageBox;
-
-int TellUser(HWND owner, const char* text, UINT icon) { return ShowMessageBox(owner, text, ProgramName, icon); }

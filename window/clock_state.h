@@ -1,7 +1,8 @@
-// The clock window's process-wide values, its menu's items and positions, its message boxes.
+// The clock window's process-wide values, its menu's items and positions.
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include "message_box.h"
 
 extern HWND ClockWindow;
 extern HINSTANCE AppInstance;
@@ -45,9 +46,3 @@ enum MenuPosition : UINT {
     MovePosition = 1,
     MinimizePosition = 2,
 };
-
-constexpr char ProgramName[] = "Tavrin";
-
-// Every message box of the program goes through here; tests replace it to answer boxes.
-extern int (*ShowMessageBox)(HWND owner, const char* text, const char* title, UINT style);
-int TellUser(HWND owner, const char* text, UINT icon);  // titled "Tavrin"

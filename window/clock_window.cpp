@@ -5,9 +5,11 @@
 #include "clock_state.h"
 #include "event_list.h"
 #include "face.h"
+#include "frame.h"
 #include "gdi_objects.h"
 #include "selection.h"
 #include "menu_commands.h"
+#include "placement.h"
 #include "pointer.h"
 #include "settings_keys.h"
 #include "settings_path.h"
@@ -25,10 +27,8 @@ static void ShowSelectionInTitle() {
 }
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
-// The settings hand over the colours just loaded, which are BackColor and CharColor.
-static void ApplyColorsToWindow(uint32_t, uint32_t) { ApplyClockColors(ClockWindow, false); }
-
-// Creation: font, separators, colour choosers, settings and the saved selection, frame.
+// Creation: font, separators, settings with the colours and the colour choosers, the saved
+// selection, frame.
 static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* create) {
     AppInstance = create->hInstance;
     ClockWindow = hwnd;
@@ -37,33 +37,32 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTA* create) {
     ResetPointer();
     AttachSelectionWindow({ShowSelectionInTitle, RepaintClock});
     AttachSettingsToSelection();
-    ApplyLoadedColors = ApplyColorsToWindow;
-    LoadFont();
-    CreateClockFont(hwnd);
+    CreateClockFont(hwnd, LoadFont());
     ReadSeparators();
-    InitColorChoosers();
-    SettingsUsable = LoadSettings();
+    const LoadedSettings loaded = LoadSettings();
+    SettingsUsable = loaded.Usable;
+    PlaceClock(loaded.Pos);
+    SetClockColors(hwnd, loaded.BackColor, loaded.CharColor);
+    InitColorChoosers(loaded.CustomColors);
+    SlowFlag = loaded.Slow;
     if (!SettingsUsable) {
         TellUser(hwnd, "Unable to read or create Initialization file.\r\n\nYour preferences will not be saved for future use.",
                  MB_ICONWARNING);
     }
-    SelectEvent(StartEventIndex(SettingsUsable, SavedEventIndex));
-    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
-    style = NoborderFlag ? (style & ~WS_DLGFRAME) : (style | WS_DLGFRAME);
-    SetWindowLongA(hwnd, GWL_STYLE, style);
+    SelectEvent(StartEventIndex(SettingsUsable, loaded.EventIndex));
+    SetNoborder(hwnd, loaded.Noborder != 0);
     return 0;
 }
 
 // Destruction: timer, position, class brush, font, event list, then the quit message.
 static LRESULT OnDestroy(HWND hwnd) {
     StopTickTimer(hwnd);
-    SavePosition();
+    SavePosition(WindowPos);
     ReplaceClassBrush(hwnd, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     DeleteClockFont();
     ReleaseEventBlock(EventList);
     EventList = nullptr;
     AttachSelectionWindow({nullptr, nullptr});
-    ApplyLoadedColors = nullptr;
     ClockWindow = nullptr;
     PostQuitMessage(0);
     return 0;
@@ -72,21 +71,21 @@ static LRESULT OnDestroy(HWND hwnd) {
 static LRESULT OnPaint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    PaintClockFace(hwnd, dc);
+    PaintClockFace(hwnd, dc, LastInstant);
     EndPaint(hwnd, &ps);
     return 0;
 }
 
 // The user's session ends: keep the position; everything else was saved when it changed.
 static LRESULT OnQueryEndSession(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    SavePosition();
+    SavePosition(WindowPos);
     return DefWindowProcA(hwnd, WM_QUERYENDSESSION, wParam, lParam);
 }
 
 // The session really ends: the process may be ended without the window's destruction, so
 // the position is kept here too (it may have moved since the query).
 static LRESULT OnEndSession(WPARAM ending) {
-    if (ending) SavePosition();
+    if (ending) SavePosition(WindowPos);
     return 0;
 }
 
@@ -95,11 +94,9 @@ static LRESULT OnEndSession(WPARAM ending) {
 // layout, which sizes the window to the new face. The font keys keep their values.
 static LRESULT OnDpiChanged(HWND hwnd, WPARAM dpis, LPARAM suggested) {
     const RECT& r = *reinterpret_cast<const RECT*>(suggested);
-    ReplaceClockFont(hwnd, HIWORD(dpis));
-    if (!IsIconic(hwnd)) {
-        WindowPos = {r.left, r.top};
+    RescaleClockFont(hwnd, HIWORD(dpis));
+    if (!IsIconic(hwnd))  // WindowPos follows the move
         SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
     ForceNewLayout(hwnd);
     return 0;
 }
@@ -111,12 +108,11 @@ static LRESULT OnSettingChange(HWND hwnd) {
     return 0;
 }
 
-// Moved or sized, by the program or by the system (a monitor removed, a new scale): WindowPos
-// follows the window, so that the position saved is where it stands. A minimised window
-// keeps the place it had before.
+// Moved or sized, by the program or by the system: the position follows, and so does the
+// keep-on-top check.
 static void OnWindowPosChanged(HWND hwnd, const WINDOWPOS* to) {
     UpdateTopmostCheck(hwnd);
-    if (!(to->flags & SWP_NOMOVE) && !IsIconic(hwnd)) WindowPos = {to->x, to->y};
+    FollowWindow(hwnd, *to);
 }
 
 static LRESULT OnSystemCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -218,10 +214,9 @@ HWND StartClock(HINSTANCE instance, const char* commandTail, int* exitCode) {
         DestroyWindow(hwnd);
         return nullptr;
     }
-    LastInstant = CurrentInstant();
-    LayOutBeforeShowing(hwnd);
+    TakeCurrentInstant();
+    LayOutBeforeShowing(hwnd, LastInstant);
     ShowWindow(hwnd, SW_SHOWNORMAL);
-    ApplyClockColors(hwnd, false);
     return hwnd;
 }
 

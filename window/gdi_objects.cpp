@@ -3,12 +3,18 @@
 #include "clock_state.h"
 #include "font_scale.h"
 #include "screens.h"
-#include "settings_keys.h"
+#include <cstring>
 
 static_assert(sizeof(FontRecord) == sizeof(LOGFONTA), "FontRecord mirrors LOGFONTA field for field");
 
 HFONT ClockFont = nullptr;
-UINT FaceDpi = USER_DEFAULT_SCREEN_DPI;
+static FontRecord Description = {};
+const FontRecord& FontDescription = Description;
+static UINT Dpi = USER_DEFAULT_SCREEN_DPI;
+const UINT& FaceDpi = Dpi;
+static uint32_t Back = 0, Chars = 0;
+const uint32_t& BackColor = Back;
+const uint32_t& CharColor = Chars;
 
 static int Live = 0;
 
@@ -42,7 +48,17 @@ void TrackedDelete(HGDIOBJ object) {
 
 int LiveGdiObjects() { return Live; }
 
-static const LOGFONTA* Description() { return reinterpret_cast<const LOGFONTA*>(&FontDescription); }
+LOGFONTA ToLogFont(const FontRecord& font) {
+    LOGFONTA lf;
+    std::memcpy(&lf, &font, sizeof lf);
+    return lf;
+}
+
+FontRecord FromLogFont(const LOGFONTA& font) {
+    FontRecord record;
+    std::memcpy(&record, &font, sizeof record);
+    return record;
+}
 
 static HFONT StockFont() { return static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
 
@@ -52,30 +68,35 @@ static void SelectIntoWindow(HWND hwnd, HFONT font) {
     ReleaseDC(hwnd, dc);
 }
 
-// FontDescription's sizes are pixels at the system's scale; the face is drawn at FaceDpi's.
-static HFONT FontAtFaceDpi(UINT dpi) {
-    const LOGFONTA scaled = FontAtScale(*Description(), dpi, SystemDpi());
+// A description's sizes are pixels at the system's scale; the face is drawn at the monitor's.
+static HFONT FontAt(const FontRecord& description, UINT dpi) {
+    const LOGFONTA scaled = FontAtScale(ToLogFont(description), dpi, SystemDpi());
     return TrackedFont(&scaled);
 }
 
-void CreateClockFont(HWND hwnd) {
-    FaceDpi = WindowDpi(hwnd);
-    ClockFont = FontAtFaceDpi(FaceDpi);
+void CreateClockFont(HWND hwnd, const FontRecord& description) {
+    Description = description;
+    Dpi = WindowDpi(hwnd);
+    ClockFont = FontAt(Description, Dpi);
     if (!ClockFont) ClockFont = StockFont();
     SelectIntoWindow(hwnd, ClockFont);
 }
 
-bool ReplaceClockFont(HWND hwnd, UINT dpi) {
-    HFONT font = FontAtFaceDpi(dpi);
+// The font in use gives way to one of this description at this scale.
+static bool SwapClockFont(HWND hwnd, const FontRecord& description, UINT dpi) {
+    HFONT font = FontAt(description, dpi);
     if (!font) return false;
     SelectIntoWindow(hwnd, font);
     TrackedDelete(ClockFont);
     ClockFont = font;
-    FaceDpi = dpi;
+    Description = description;
+    Dpi = dpi;
     return true;
 }
 
-bool ReplaceClockFont(HWND hwnd) { return ReplaceClockFont(hwnd, FaceDpi); }
+bool ReplaceClockFont(HWND hwnd, const FontRecord& description) { return SwapClockFont(hwnd, description, Dpi); }
+
+bool RescaleClockFont(HWND hwnd, UINT dpi) { return SwapClockFont(hwnd, Description, dpi); }
 
 // The platform refuses to delete a font that is selected: the stock font takes its place first.
 void DeleteClockFont() {
@@ -89,10 +110,26 @@ void ReplaceClassBrush(HWND hwnd, HBRUSH brush) {
         SetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush))));
 }
 
-void ApplyClockColors(HWND hwnd, bool newClassBrush) {
-    if (newClassBrush) ReplaceClassBrush(hwnd, TrackedSolidBrush(BackColor));
+static void ApplyColorsToContext(HWND hwnd) {
     HDC dc = GetDC(hwnd);
-    SetBkColor(dc, BackColor);
-    SetTextColor(dc, CharColor);
+    SetBkColor(dc, Back);
+    SetTextColor(dc, Chars);
     ReleaseDC(hwnd, dc);
+}
+
+void SetClockColors(HWND hwnd, uint32_t backColor, uint32_t charColor) {
+    Back = backColor;
+    Chars = charColor;
+    ApplyColorsToContext(hwnd);
+}
+
+void SetCharColor(HWND hwnd, uint32_t color) {
+    Chars = color;
+    ApplyColorsToContext(hwnd);
+}
+
+void SetBackColor(HWND hwnd, uint32_t color) {
+    Back = color;
+    ReplaceClassBrush(hwnd, TrackedSolidBrush(Back));
+    ApplyColorsToContext(hwnd);
 }

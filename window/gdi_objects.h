@@ -1,6 +1,8 @@
 // The program's drawing objects: counted creations and deletions, the clock's font, its colours.
 #pragma once
 #include <windows.h>
+#include <cstdint>
+#include "font_record.h"
 
 HBRUSH TrackedSolidBrush(COLORREF color);
 HFONT TrackedFont(const LOGFONTA* description);
@@ -13,25 +15,38 @@ extern BOOL (*DeleteDrawingObject)(HGDIOBJ object);
 // Objects made here and not yet deleted.
 int LiveGdiObjects();
 
+// The one conversion between the program's font record and the platform's.
+LOGFONTA ToLogFont(const FontRecord& font);
+FontRecord FromLogFont(const LOGFONTA& font);
+
 // The font of the face, selected into the window's own context, which keeps it from then on.
 // Exactly one is in use from the window's creation to its destruction.
 extern HFONT ClockFont;
-// The scale (pixels per inch) that ClockFont is made for: that of the window's monitor.
-extern UINT FaceDpi;
-// Makes ClockFont from FontDescription at the scale of the window's monitor (the stock
-// system font when the platform refuses it).
-void CreateClockFont(HWND hwnd);
-// A new font from FontDescription takes ClockFont's place, selected before the old one is
-// deleted: at FaceDpi, or at a new scale, which then becomes FaceDpi. false when the
-// platform cannot make it: the old font stays in use, at its scale.
-bool ReplaceClockFont(HWND hwnd);
-bool ReplaceClockFont(HWND hwnd, UINT dpi);
+// The description of the font in use; only the operations below change it. Its sizes are
+// pixels at the system's scale.
+extern const FontRecord& FontDescription;
+// The scale (pixels per inch) that ClockFont is drawn at: that of the window's monitor.
+extern const UINT& FaceDpi;
+// Makes ClockFont from description at the scale of the window's monitor (the stock system
+// font when the platform refuses it).
+void CreateClockFont(HWND hwnd, const FontRecord& description);
+// A new font from description takes ClockFont's place at FaceDpi, selected before the old
+// one is deleted, and FontDescription becomes description. false when the platform cannot
+// make it: the old font and its description stay in use.
+bool ReplaceClockFont(HWND hwnd, const FontRecord& description);
+// The same, for FontDescription at a new scale, which becomes FaceDpi.
+bool RescaleClockFont(HWND hwnd, UINT dpi);
 // Deletes ClockFont after putting the stock font in its place in the window's context.
 void DeleteClockFont();
 
-// Sets CharColor and BackColor as the text and background colours of the window's own
-// context; with newClassBrush also a new class background brush of BackColor, deleting the
-// one it replaces (until then erasing paints with the brush of registration).
-void ApplyClockColors(HWND hwnd, bool newClassBrush);
+// The face's colours, red in the low byte; only the three operations below change them.
+extern const uint32_t& BackColor;
+extern const uint32_t& CharColor;
+// Sets both colours as the text and background colours of the window's own context
+// (erasing paints with the class brush of registration until a new background is chosen).
+void SetClockColors(HWND hwnd, uint32_t backColor, uint32_t charColor);
+void SetCharColor(HWND hwnd, uint32_t color);
+// Also installs a new class background brush of the colour, deleting the one it replaces.
+void SetBackColor(HWND hwnd, uint32_t color);
 // Installs brush as the class background brush and deletes the one it replaces.
 void ReplaceClassBrush(HWND hwnd, HBRUSH brush);

@@ -4,6 +4,7 @@
 #include "clock_face.h"
 #include "clock_state.h"
 #include "events_dialog.h"
+#include "frame.h"
 #include "gdi_objects.h"
 #include "settings_keys.h"
 #include "tavrin_version.h"
@@ -14,44 +15,43 @@ static const char AboutText[] =
     "Arrow keys or a press at the window's left end step through the events; "
     "the right button opens the menu.";
 
-// A font the platform cannot make leaves the old one in use, its description restored,
-// and nothing saved.
+// A font the platform cannot make leaves the old one and its description in use, and
+// nothing saved.
 static void FontCommand(HWND hwnd) {
-    const FontRecord previous = FontDescription;
-    if (!ChooseClockFont(hwnd)) return;
-    if (!ReplaceClockFont(hwnd)) {
-        FontDescription = previous;
-        return;
-    }
+    FontRecord choice;
+    if (!ChooseClockFont(hwnd, &choice) || !ReplaceClockFont(hwnd, choice)) return;
     ForceNewLayout(hwnd);
-    SaveFont();
+    SaveFont(FontDescription);
 }
 
 // No repaint: the new colour shows as the ticks repaint the face.
 static void CharColorCommand(HWND hwnd) {
-    if (!ChooseCharColor()) return;
-    ApplyClockColors(hwnd, false);
-    if (!SaveCharColor()) TellUser(hwnd, "Couldn't save character color.", MB_ICONINFORMATION);
+    uint32_t color;
+    if (!ChooseCharColor(&color)) return;
+    SetCharColor(hwnd, color);
+    if (!SaveCharColor(CharColor, CustomColors)) TellUser(hwnd, "Couldn't save character color.", MB_ICONINFORMATION);
 }
 
 static void BackColorCommand(HWND hwnd) {
-    if (!ChooseBackColor()) return;
-    ApplyClockColors(hwnd, true);
-    if (!SaveBackColor()) TellUser(hwnd, "Couldn't save background color.", MB_ICONINFORMATION);
+    uint32_t color;
+    if (!ChooseBackColor(&color)) return;
+    SetBackColor(hwnd, color);
+    if (!SaveBackColor(BackColor, CustomColors)) TellUser(hwnd, "Couldn't save background color.", MB_ICONINFORMATION);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 // The dialog owns the WorkingList and releases it at its end; one left over means the
-// dialog could not be made at all.
+// dialog could not be made at all. After OK the list may measure differently.
 static void EventsCommand(HWND hwnd) {
     WorkingList = AllocateEventBlock();
     if (!WorkingList) {
         TellUser(hwnd, "Can't allocate temporary list memory!", MB_ICONWARNING);
         return;
     }
-    DialogBoxParamA(AppInstance, "EventsBox", hwnd, EventsDialogProc, 0);
+    const INT_PTR result = DialogBoxParamA(AppInstance, "EventsBox", hwnd, EventsDialogProc, 0);
     ReleaseEventBlock(WorkingList);
     WorkingList = nullptr;
+    if (result == IDOK) ForceNewLayout(hwnd);
 }
 
 static void AlwaysOnTopCommand(HWND hwnd) {
@@ -67,11 +67,9 @@ void UpdateTopmostCheck(HWND hwnd) {
 }
 
 static void NoborderCommand(HWND hwnd) {
-    const LONG style = GetWindowLongA(hwnd, GWL_STYLE) ^ WS_DLGFRAME;
-    SetWindowLongA(hwnd, GWL_STYLE, style);
-    NoborderFlag = (style & WS_DLGFRAME) ? 0 : 1;
+    SetNoborder(hwnd, !NoborderFlag);
     CheckMenuItem(SystemMenu, CmdNoborder, MF_BYCOMMAND | (NoborderFlag ? MF_CHECKED : MF_UNCHECKED));
-    SaveNoborder();
+    SaveNoborder(NoborderFlag);
     ForceNewLayout(hwnd);
 }
 

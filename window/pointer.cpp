@@ -3,8 +3,8 @@
 #include "auto_repeat.h"
 #include "clock_face.h"
 #include "clock_state.h"
+#include "placement.h"
 #include "selection.h"
-#include "settings_keys.h"
 #include "tick.h"
 
 DWORD DragOrigin = NoDrag;
@@ -16,8 +16,6 @@ static int HighSigned(DWORD packed) { return static_cast<short>(HIWORD(packed));
 // The step zone is as wide as half the window's outer height.
 static int StepZoneWidth() { return WindowSize.cy / 2; }
 
-static void MoveToWindowPos(HWND hwnd) { MoveWindow(hwnd, WindowPos.x, WindowPos.y, WindowSize.cx, WindowSize.cy, TRUE); }
-
 void ResetPointer() {
     DragOrigin = NoDrag;
     ResetAutoRepeat();
@@ -25,9 +23,7 @@ void ResetPointer() {
 
 void OnLeftPress(HWND hwnd, LPARAM lParam) {
     DragOrigin = GetMessagePos();
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    WindowPos = {r.left, r.top};
+    TakeWindowRect(hwnd);
     SetCapture(hwnd);
     const int h = StepZoneWidth();
     // In the step zone: one step at once, backward in the upper half, and the auto-repeat.
@@ -49,9 +45,8 @@ LRESULT OnPointerMove(HWND hwnd, WPARAM wParam) {
         DragOrigin = position;
         return 0;
     }
-    WindowPos.x += LowSigned(position) - LowSigned(DragOrigin);
-    WindowPos.y += HighSigned(position) - HighSigned(DragOrigin);
-    MoveToWindowPos(hwnd);
+    MoveClockBy(hwnd, LowSigned(position) - LowSigned(DragOrigin), HighSigned(position) - HighSigned(DragOrigin),
+                WindowSize);
     DragOrigin = position;
     return 0;
 }
@@ -88,11 +83,8 @@ LRESULT OnKey(WPARAM key) {
 LRESULT OnMoveCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     POINT p;
     GetCursorPos(&p);
-    WindowPos = {p.x - WindowSize.cx / 2, p.y - WindowSize.cy / 2};
-    MoveToWindowPos(hwnd);
+    MoveClockTo(hwnd, {p.x - WindowSize.cx / 2, p.y - WindowSize.cy / 2}, WindowSize);
     const LRESULT result = DefWindowProcA(hwnd, WM_SYSCOMMAND, wParam, lParam);
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    WindowPos = {r.left, r.top};
+    TakeWindowRect(hwnd);
     return result;
 }

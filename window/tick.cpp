@@ -5,9 +5,11 @@
 #include "clock_state.h"
 #include "face.h"
 #include "selection.h"
-#include "settings_keys.h"
 
 int64_t LastInstant = 0;
+int SlowFlag = 0;
+
+void TakeCurrentInstant() { LastInstant = CurrentInstant(); }
 
 static UINT_PTR PlatformTimer(HWND hwnd, UINT_PTR id, UINT milliseconds) {
     return SetTimer(hwnd, id, milliseconds, nullptr);
@@ -38,11 +40,8 @@ LRESULT OnTick(HWND hwnd) {
     StartTickTimer(hwnd, NextSecondInterval);
     if (TickAutoRepeat()) {
         // the step has asked for a repaint of the whole window
-    } else if (SlowFlag || DistanceMinute(LastInstant) != DistanceMinute(now)) {
-        InvalidateRect(hwnd, nullptr, FALSE);
-        SecondsRectStale = true;
     } else {
-        InvalidateRect(hwnd, &SecondsRect, FALSE);
+        RepaintForNewSecond(hwnd, SlowFlag || DistanceMinute(LastInstant) != DistanceMinute(now));
     }
     LastInstant = now;
     return 0;

@@ -7,7 +7,10 @@ constexpr UINT_PTR TickTimerId = 1;
 constexpr UINT PollInterval = 54;         // while the second is unchanged, and after start or restore
 constexpr UINT NextSecondInterval = 933;  // after a tick that saw a new second
 
-extern int64_t LastInstant;  // the instant the face shows
+extern int64_t LastInstant;  // the instant the face shows; only this file's operations set it
+extern int SlowFlag;         // nonzero: every new second repaints the whole face
+
+void TakeCurrentInstant();  // LastInstant becomes the clock's instant now, as at start
 
 // Starts timer 1; asks Retry or Cancel while the platform refuses. 1 when running, 0 on Cancel.
 int StartTickTimer(HWND hwnd, UINT milliseconds);

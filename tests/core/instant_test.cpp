@@ -1,5 +1,7 @@
 // Tests of an event's instant: its fields, the hour reading, zones, daylight time and the range.
 #include "instant.h"
+#include "calendar.h"
+#include "zone.h"
 #include <gtest/gtest.h>
 #include <climits>
 #include <cstdio>

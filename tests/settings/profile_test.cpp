@@ -277,7 +277,7 @@ TEST(ProfileSetString, EditsAppliedTogetherMatchEditsAppliedOneByOne) {
             const char* line = Lines[random() % std::size(Lines)];
             text += line;
             // No empty line ends in a lone LF: removing the lines between it and a lone CR would
-            // make the two one line end, a case where the two ways part (see profile.cpp).
+            // make the two one line end, a case where the two ways part (see profile_apply.cpp).
             const char* end = *line ? Ends[random() % std::size(Ends)] : Ends[random() % 2 == 0 ? 0 : 2];
             if (i + 1 < n || random() % 3) text += end;
         }

@@ -33,7 +33,6 @@ protected:
         SettingsUsable = 0;
         SettingsWritesAllowed = 1;
         DetachSelection();
-        ApplyLoadedColors = nullptr;
     }
 
     void TearDown() override {

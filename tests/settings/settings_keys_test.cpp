@@ -14,23 +14,24 @@ using SettingsKeysTest = SettingsTest;
 
 TEST_F(SettingsKeysTest, FirstRunWritesPosEventAndTheDefaultEventOnly) {
     AttachSettingsToSelection();
-    SettingsUsable = LoadSettings();
+    const LoadedSettings loaded = LoadSettings();
+    SettingsUsable = loaded.Usable;
     ASSERT_NE(SettingsUsable, 0);
     SelectEvent(0);
     EXPECT_EQ(Read(),
               "[Choice]\r\nPos=0, 0\r\nEvent=0\r\n"
               "[Event0]\r\nName=Y2k | last year of the millenium\r\nMonth=Jan\r\nDay=01\r\nYear=2000\r\n"
               "Hour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT-05:00) Eas\r\n");
-    EXPECT_EQ(BackColor, 0u);
-    EXPECT_EQ(CharColor, 0u | 255u << 8 | 190u << 16);
-    EXPECT_EQ(WindowPos.x, 0);
-    EXPECT_EQ(WindowPos.y, 0);
+    EXPECT_EQ(loaded.BackColor, 0u);
+    EXPECT_EQ(loaded.CharColor, 0u | 255u << 8 | 190u << 16);
+    EXPECT_EQ(loaded.Pos.x, 0);
+    EXPECT_EQ(loaded.Pos.y, 0);
 }
 
 TEST_F(SettingsKeysTest, FirstRunInAMissingFolderIsUnusableAndCreatesNothing) {
     File = Folder + "/missing/Tavrin.ini";
     UsePath(File);
-    EXPECT_EQ(LoadSettings(), 0);
+    EXPECT_EQ(LoadSettings().Usable, 0);
     EXPECT_FALSE(Exists());
     EXPECT_STREQ(EventList[0].Name, DefaultEvent.Name);
 }
@@ -50,9 +51,10 @@ TEST_F(SettingsKeysTest, PosIsReadClampedAndWrittenBackInItsOwnForm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
         Write(std::string("[Choice]\r\nPos=") + c.written + "\r\n" + Events(1));
-        EXPECT_NE(LoadSettings(), 0);
-        EXPECT_EQ(WindowPos.x, c.x);
-        EXPECT_EQ(WindowPos.y, c.y);
+        const LoadedSettings loaded = LoadSettings();
+        EXPECT_NE(loaded.Usable, 0);
+        EXPECT_EQ(loaded.Pos.x, c.x);
+        EXPECT_EQ(loaded.Pos.y, c.y);
         EXPECT_EQ(Value("Choice", "Pos"), c.after);
     }
 }
@@ -65,34 +67,28 @@ TEST_F(SettingsKeysTest, ColourPartsKeepTheLowByteOfAtMostThreeCharacters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Write(std::string("[Choice]\r\nBackRed=") + c.text + "\r\nCharBlu=" + c.text + "\r\n" + Events(1));
-        LoadSettings();
-        EXPECT_EQ(BackColor, c.part);
-        EXPECT_EQ(CharColor >> 16, c.part);
-        EXPECT_EQ((CharColor >> 8) & 0xff, 255u);  // CharGrn keeps its default
+        const LoadedSettings loaded = LoadSettings();
+        EXPECT_EQ(loaded.BackColor, c.part);
+        EXPECT_EQ(loaded.CharColor >> 16, c.part);
+        EXPECT_EQ((loaded.CharColor >> 8) & 0xff, 255u);  // CharGrn keeps its default
     }
 }
 
 TEST_F(SettingsKeysTest, FlagsCustomColoursAndSavedEventAreRead) {
     Write("[Choice]\r\nSlow=3\r\nNoborder=2\r\nCustColor00=-1\r\nCustColor15=65280\r\nEvent=7\r\n" + Events(2));
-    uint32_t handedBack = 1, handedChar = 1;
-    static uint32_t* backOut;
-    static uint32_t* charOut;
-    backOut = &handedBack, charOut = &handedChar;
-    ApplyLoadedColors = [](uint32_t b, uint32_t c) { *backOut = b, *charOut = c; };
-    EXPECT_NE(LoadSettings(), 0);
-    EXPECT_EQ(SlowFlag, 3);
-    EXPECT_EQ(NoborderFlag, 2);
-    EXPECT_EQ(CustomColors[0], 0xffffffffu);
-    EXPECT_EQ(CustomColors[15], 65280u);
-    EXPECT_EQ(CustomColors[7], 0u);
-    EXPECT_EQ(SavedEventIndex, 7);
-    EXPECT_EQ(handedBack, BackColor);
-    EXPECT_EQ(handedChar, CharColor);
+    const LoadedSettings loaded = LoadSettings();
+    EXPECT_NE(loaded.Usable, 0);
+    EXPECT_EQ(loaded.Slow, 3);
+    EXPECT_EQ(loaded.Noborder, 2);
+    EXPECT_EQ(loaded.CustomColors[0], 0xffffffffu);
+    EXPECT_EQ(loaded.CustomColors[15], 65280u);
+    EXPECT_EQ(loaded.CustomColors[7], 0u);
+    EXPECT_EQ(loaded.EventIndex, 7);
 }
 
 TEST_F(SettingsKeysTest, MissingEvent0NameAppliesTheFirstRunRuleAndRemovesLaterSections) {
     Write("[Event0]\r\nMonth=Feb\r\n" + Events(2, 1) + "[Event50]\r\nName=beyond\r\n");
-    EXPECT_NE(LoadSettings(), 0);
+    EXPECT_NE(LoadSettings().Usable, 0);
     EXPECT_EQ(LastEventIndex(EventList), 0);
     EXPECT_EQ(Value("Event0", "Name"), DefaultEvent.Name);
     EXPECT_EQ(Value("Event0", "Month"), "Jan");
@@ -103,7 +99,7 @@ TEST_F(SettingsKeysTest, MissingEvent0NameAppliesTheFirstRunRuleAndRemovesLaterS
 
 TEST_F(SettingsKeysTest, AGapEndsTheListAndTheNextSaveRemovesWhatFollows) {
     Write(Events(3) + Events(1, 4));
-    SettingsUsable = LoadSettings();
+    SettingsUsable = LoadSettings().Usable;
     EXPECT_NE(SettingsUsable, 0);
     EXPECT_EQ(LastEventIndex(EventList), 2);
     EXPECT_STREQ(EventList[1].Name, "E1");
@@ -116,7 +112,7 @@ TEST_F(SettingsKeysTest, AGapEndsTheListAndTheNextSaveRemovesWhatFollows) {
 
 TEST_F(SettingsKeysTest, FiftyEventsLoadAndSaveWithoutRemovingAnything) {
     Write(Events(50) + "[Event50]\r\nName=E50\r\n");
-    EXPECT_NE(LoadSettings(), 0);
+    EXPECT_NE(LoadSettings().Usable, 0);
     EXPECT_EQ(LastEventIndex(EventList), 49);
     const std::string before = Read();
     EXPECT_NE(SaveEventList(), 0);
@@ -125,7 +121,7 @@ TEST_F(SettingsKeysTest, FiftyEventsLoadAndSaveWithoutRemovingAnything) {
 
 TEST_F(SettingsKeysTest, LongValuesAreCutToTheirFields) {
     Write("[Event0]\r\nName=" + std::string(60, 'n') + "\r\nYear=20001\r\nTZ=(GMT-05:00) Eastern Time\r\nDay=123\r\n");
-    EXPECT_NE(LoadSettings(), 0);
+    EXPECT_NE(LoadSettings().Usable, 0);
     EXPECT_EQ(std::string(EventList[0].Name), std::string(50, 'n'));
     EXPECT_STREQ(EventList[0].Year, "2000");
     EXPECT_STREQ(EventList[0].TZ, "(GMT-05:00) Eas");
@@ -134,43 +130,40 @@ TEST_F(SettingsKeysTest, LongValuesAreCutToTheirFields) {
 }
 
 TEST_F(SettingsKeysTest, FontKeysOverrideTheSystemFont) {
-    LoadFont();
-    const FontRecord system = FontDescription;
+    const FontRecord system = LoadFont();
     EXPECT_STREQ(system.lfFaceName, "System");
 
     Write("[Choice]\r\nFontHeight=-19\r\nFontWeight=400\r\nFontItalic=256\r\n");
-    LoadFont();
-    EXPECT_EQ(FontDescription.lfHeight, -19);
-    EXPECT_EQ(FontDescription.lfWeight, 400);
-    EXPECT_EQ(FontDescription.lfItalic, 0);
-    EXPECT_EQ(FontDescription.lfPitchAndFamily, system.lfPitchAndFamily);  // "System" keeps the rest
+    FontRecord font = LoadFont();
+    EXPECT_EQ(font.lfHeight, -19);
+    EXPECT_EQ(font.lfWeight, 400);
+    EXPECT_EQ(font.lfItalic, 0);
+    EXPECT_EQ(font.lfPitchAndFamily, system.lfPitchAndFamily);  // "System" keeps the rest
 
     Write("[Choice]\r\nFontFace=Courier New and a face name that is far too long\r\nFontItalic=1\r\n");
-    LoadFont();
-    EXPECT_STREQ(FontDescription.lfFaceName, "Courier New and a face name tha");
-    EXPECT_EQ(FontDescription.lfItalic, 1);
-    EXPECT_EQ(FontDescription.lfHeight, system.lfHeight);
-    EXPECT_EQ(FontDescription.lfWidth, 0);
-    EXPECT_EQ(FontDescription.lfPitchAndFamily, 0);
-    EXPECT_EQ(FontDescription.lfCharSet, 0);
+    font = LoadFont();
+    EXPECT_STREQ(font.lfFaceName, "Courier New and a face name tha");
+    EXPECT_EQ(font.lfItalic, 1);
+    EXPECT_EQ(font.lfHeight, system.lfHeight);
+    EXPECT_EQ(font.lfWidth, 0);
+    EXPECT_EQ(font.lfPitchAndFamily, 0);
+    EXPECT_EQ(font.lfCharSet, 0);
 }
 
 TEST_F(SettingsKeysTest, SavesWriteTheirKeys) {
     Write(Events(1));
-    SettingsUsable = LoadSettings();
-    BackColor = 0x00302010;
-    CharColor = 0x00060504;
-    CustomColors[0] = 0xffffffffu;
-    CustomColors[3] = 0x123456;
-    WindowPos = {-20, 30};
-    NoborderFlag = 5;
-    std::strcpy(FontDescription.lfFaceName, "Arial");
-    FontDescription.lfHeight = -12, FontDescription.lfWeight = 700, FontDescription.lfItalic = 255;
-    EXPECT_NE(SaveBackColor(), 0);
-    EXPECT_NE(SaveCharColor(), 0);
-    SavePosition();
-    SaveNoborder();
-    SaveFont();
+    SettingsUsable = LoadSettings().Usable;
+    uint32_t custom[CustomColorCount] = {};
+    custom[0] = 0xffffffffu;
+    custom[3] = 0x123456;
+    FontRecord font = {};
+    std::strcpy(font.lfFaceName, "Arial");
+    font.lfHeight = -12, font.lfWeight = 700, font.lfItalic = 255;
+    EXPECT_NE(SaveBackColor(0x00302010, custom), 0);
+    EXPECT_NE(SaveCharColor(0x00060504, custom), 0);
+    SavePosition({-20, 30});
+    SaveNoborder(5);
+    SaveFont(font);
     SaveCurrentEvent(3);
     EXPECT_EQ(Value("Choice", "BackRed"), "16");
     EXPECT_EQ(Value("Choice", "BackGrn"), "32");
@@ -189,43 +182,31 @@ TEST_F(SettingsKeysTest, SavesWriteTheirKeys) {
 
     // What was saved loads back.
     EventList[0].Name[0] = '\0';
-    LoadSettings();
-    LoadFont();
-    EXPECT_EQ(BackColor, 0x00302010u);
-    EXPECT_EQ(CustomColors[0], 0xffffffffu);
-    EXPECT_EQ(FontDescription.lfHeight, -12);
-    EXPECT_EQ(FontDescription.lfItalic, 255);
-    EXPECT_EQ(WindowPos.x, 0);  // a negative position reads as 0
-}
-
-TEST_F(SettingsKeysTest, WithoutUsableSettingsOnlyNoborderIsWritten) {
-    Write("; hand-made\r\n");
-    SettingsUsable = 0;
-    const std::string before = Read();
-    SavePosition();
-    SaveFont();
-    SaveCurrentEvent(2);
-    EXPECT_EQ(Read(), before);
-    NoborderFlag = 0;
-    SaveNoborder();
-    EXPECT_EQ(Value("Choice", "Noborder"), "0");
+    const LoadedSettings loaded = LoadSettings();
+    font = LoadFont();
+    EXPECT_EQ(loaded.BackColor, 0x00302010u);
+    EXPECT_EQ(loaded.CustomColors[0], 0xffffffffu);
+    EXPECT_EQ(font.lfHeight, -12);
+    EXPECT_EQ(font.lfItalic, 255);
+    EXPECT_EQ(loaded.Pos.x, 0);  // a negative position reads as 0
 }
 
 TEST_F(SettingsKeysTest, AReadOnlyFileWithEventsLoadsAndEverySaveFailsLeavingItAsItWas) {
     Write("[Choice]\r\nPos=5, 6\r\nCharRed=9\r\n" + Events(2));
     MakeReadOnly();
     const std::string before = Read();
-    SettingsUsable = LoadSettings();
+    const LoadedSettings loaded = LoadSettings();
+    SettingsUsable = loaded.Usable;
     EXPECT_NE(SettingsUsable, 0);
-    EXPECT_EQ(WindowPos.y, 6);
-    EXPECT_EQ(CharColor & 0xff, 9u);
-    EXPECT_EQ(SaveCharColor(), 0);
-    EXPECT_EQ(SaveBackColor(), 0);
+    EXPECT_EQ(loaded.Pos.y, 6);
+    EXPECT_EQ(loaded.CharColor & 0xff, 9u);
+    EXPECT_EQ(SaveCharColor(loaded.CharColor, loaded.CustomColors), 0);
+    EXPECT_EQ(SaveBackColor(loaded.BackColor, loaded.CustomColors), 0);
     EXPECT_EQ(SaveEventList(), 0);
-    EXPECT_EQ(SaveCustomColors("Choice"), 0);
-    SaveFont();
-    SavePosition();
-    SaveNoborder();
+    EXPECT_EQ(SaveCustomColors("Choice", loaded.CustomColors), 0);
+    SaveFont(LoadFont());
+    SavePosition(loaded.Pos);
+    SaveNoborder(0);
     SaveCurrentEvent(1);
     EXPECT_EQ(Read(), before);
 }
@@ -233,21 +214,23 @@ TEST_F(SettingsKeysTest, AReadOnlyFileWithEventsLoadsAndEverySaveFailsLeavingItA
 TEST_F(SettingsKeysTest, AReadOnlyFileWithoutEventsIsUnusableButItsValuesApply) {
     Write("[Choice]\r\nPos=11, 12\r\nBackBlu=200\r\nNoborder=1\r\nCustColor02=77\r\n");
     MakeReadOnly();
-    EXPECT_EQ(LoadSettings(), 0);
-    EXPECT_EQ(WindowPos.x, 11);
-    EXPECT_EQ(BackColor, 200u << 16);
-    EXPECT_EQ(NoborderFlag, 1);
-    EXPECT_EQ(CustomColors[2], 77u);
+    const LoadedSettings loaded = LoadSettings();
+    EXPECT_EQ(loaded.Usable, 0);
+    EXPECT_EQ(loaded.Pos.x, 11);
+    EXPECT_EQ(loaded.BackColor, 200u << 16);
+    EXPECT_EQ(loaded.Noborder, 1);
+    EXPECT_EQ(loaded.CustomColors[2], 77u);
     EXPECT_STREQ(EventList[0].Name, DefaultEvent.Name);
 }
 
 TEST_F(SettingsKeysTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     ASSERT_EQ(mkdir(File.c_str(), 0755), 0);  // a folder where the file should be
-    EXPECT_EQ(LoadSettings(), 0);
+    const LoadedSettings loaded = LoadSettings();
+    EXPECT_EQ(loaded.Usable, 0);
     SettingsUsable = 1;
     EXPECT_EQ(SaveEventList(), 0);
-    EXPECT_EQ(SaveBackColor(), 0);
-    SaveNoborder();
+    EXPECT_EQ(SaveBackColor(loaded.BackColor, loaded.CustomColors), 0);
+    SaveNoborder(1);
     struct stat st;
     ASSERT_EQ(stat(File.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -259,34 +242,34 @@ TEST_F(SettingsKeysTest, WithUnusableSettingsOnlyNoborderIsWritten) {
     const std::string before = Events(1);
     Write(before);
     SettingsUsable = 0;
-    WindowPos = {5, 6};
+    const uint32_t custom[CustomColorCount] = {5};
     EXPECT_NE(SaveEventList(), 0);
-    EXPECT_NE(SaveBackColor(), 0);
-    EXPECT_NE(SaveCharColor(), 0);
-    EXPECT_NE(SaveCustomColors("Choice"), 0);
-    SaveFont();
-    SavePosition();
+    EXPECT_NE(SaveBackColor(7, custom), 0);
+    EXPECT_NE(SaveCharColor(8, custom), 0);
+    EXPECT_NE(SaveCustomColors("Choice", custom), 0);
+    SaveFont(LoadFont());
+    SavePosition({5, 6});
     SaveCurrentEvent(3);
     EXPECT_EQ(Read(), before);
-    NoborderFlag = 1;
-    SaveNoborder();
+    SaveNoborder(1);
     EXPECT_EQ(Value("Choice", "Noborder"), "1");
 }
 
 TEST_F(SettingsKeysTest, AnEmptyPathReadsDefaultsAndWritesNothing) {
     SettingsPath[0] = '\0';
-    EXPECT_EQ(LoadSettings(), 0);
+    const LoadedSettings loaded = LoadSettings();
+    EXPECT_EQ(loaded.Usable, 0);
     SettingsUsable = 1;
     EXPECT_EQ(SaveEventList(), 0);
-    EXPECT_EQ(SaveBackColor(), 0);
-    EXPECT_EQ(SaveCharColor(), 0);
-    EXPECT_EQ(CharColor, 0u | 255u << 8 | 190u << 16);
+    EXPECT_EQ(SaveBackColor(loaded.BackColor, loaded.CustomColors), 0);
+    EXPECT_EQ(SaveCharColor(loaded.CharColor, loaded.CustomColors), 0);
+    EXPECT_EQ(loaded.CharColor, 0u | 255u << 8 | 190u << 16);
 }
 
 TEST_F(SettingsKeysTest, WritesDisallowedLeaveAMissingFileMissing) {
     SettingsWritesAllowed = 0;
-    EXPECT_EQ(LoadSettings(), 0);
-    SaveNoborder();
+    EXPECT_EQ(LoadSettings().Usable, 0);
+    SaveNoborder(1);
     EXPECT_FALSE(Exists());
 }
 
@@ -312,8 +295,7 @@ TEST_F(SettingsKeysTest, ASaveWritesTheFileAtTheEndOfALinkChainAndKeepsTheLinks)
             ASSERT_EQ(symlink(link.second.c_str(), link.first.c_str()), 0);
         }
         if (c.targetExists) std::ofstream(c.target, std::ios::binary) << Events(1);
-        NoborderFlag = 1;
-        SaveNoborder();
+        SaveNoborder(1);
         for (const auto& link : c.links) EXPECT_TRUE(IsLink(link.first)) << link.first;
         EXPECT_FALSE(IsLink(c.target));
         EXPECT_EQ(Value("Choice", "Noborder"), "1");  // read through the links
@@ -328,9 +310,10 @@ TEST_F(SettingsKeysTest, AReadOnlyLinkTargetFailsTheSaveAndLosesNothing) {
     ASSERT_EQ(chmod(target.c_str(), 0444), 0);
     ASSERT_EQ(symlink("target.ini", File.c_str()), 0);
     const std::string before = ReadFile(target);
-    SettingsUsable = LoadSettings();
+    const LoadedSettings loaded = LoadSettings();
+    SettingsUsable = loaded.Usable;
     EXPECT_NE(SettingsUsable, 0);
-    EXPECT_EQ(SaveCharColor(), 0);  // the colour command shows its message
+    EXPECT_EQ(SaveCharColor(loaded.CharColor, loaded.CustomColors), 0);  // the colour command shows its message
     EXPECT_EQ(SaveEventList(), 0);
     EXPECT_TRUE(IsLink(File));
     EXPECT_EQ(ReadFile(target), before);
@@ -474,13 +457,14 @@ TEST_F(SettingsKeysTest, LoadingWithoutWritesNeitherWritesBackNorSaves) {
     SettingsWritesAllowed = 0;
     Write("[Choice]\r\nPos=-3,4\r\n");
     const std::string before = Read();
-    EXPECT_EQ(LoadSettings(), 0);  // no events, and no first-run save to make them
+    const LoadedSettings loaded = LoadSettings();
+    EXPECT_EQ(loaded.Usable, 0);  // no events, and no first-run save to make them
     EXPECT_EQ(Read(), before);
-    EXPECT_EQ(WindowPos.y, 4);
+    EXPECT_EQ(loaded.Pos.y, 4);
     EXPECT_STREQ(EventList[0].Name, DefaultEvent.Name);
     Write(Events(2) + "[Choice]\r\nPos=-3,4\r\n");
     const std::string withEvents = Read();
-    EXPECT_NE(LoadSettings(), 0);
+    EXPECT_NE(LoadSettings().Usable, 0);
     EXPECT_STREQ(EventList[1].Name, "E1");
     EXPECT_EQ(Read(), withEvents);
     EXPECT_EQ(access((File + ".lock").c_str(), F_OK), -1);  // not even the lock file

@@ -19,9 +19,11 @@
 #include "clock_window.h"
 #include "event_list.h"
 #include "face.h"
+#include "frame.h"
 #include "gdi_objects.h"
 #include "selection.h"
 #include "menu_commands.h"
+#include "placement.h"
 #include "pointer.h"
 #include "profile.h"
 #include "settings_keys.h"
@@ -85,7 +87,6 @@ protected:
         RefuseTimers = false;
         FakeNow = 946702800 + 3 * 86400 + 4 * 3600 + 5 * 60 + 6;
         SettingsUsable = 0;
-        NoborderFlag = 0;
         SlowFlag = 0;
     }
 

@@ -20,7 +20,7 @@ TEST_F(ClockWindowTest, FirstRunWritesTheDefaultEventAndTitlesTheWindow) {
     EXPECT_EQ(TimerIntervals.front(), PollInterval);
 
     // Close writes the position and ends the loop with exit code 0.
-    WindowPos = {40, 50};
+    PlaceClock({40, 50});
     PostMessageA(Clock, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(RunMessageLoop(), 0);
     EXPECT_FALSE(IsWindow(Clock));
@@ -319,7 +319,7 @@ TEST_F(ClockWindowTest, ARefusedTimerAsksAndCancelEndsOrClosesTheClock) {
     BoxAnswer = IDOK;
     Start();
     SendMessageA(Clock, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    WindowPos = {12, 34};
+    PlaceClock({12, 34});
     RefuseTimers = true;
     BoxAnswer = IDCANCEL;
     SendMessageA(Clock, WM_SYSCOMMAND, SC_RESTORE, 0);

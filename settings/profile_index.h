@@ -1,9 +1,16 @@
-// What the profile's index and edits both need: spans of the text, line-end and name helpers, the index entry layout.
+// The profile's index (profile_index.cpp) and the text helpers that it and the edits share.
 //
-// The index holds offsets into the text (32 bits: the file limit is far below 4 GB), and
-// names are compared in place, lower-cased byte by byte.
+// The file is held in memory as its bytes plus a compact index of its section and key lines:
+// 4 bytes per section line and per key line, and 4 per distinct section name, offsets into
+// the text (32 bits: the file limit is far below 4 GB) whose names are compared there in
+// place, lower-cased byte by byte (while it is built, another 4 per section line and a fixed
+// cache of recent names), so that a load takes at most four times the file's size. Two
+// passes over the lines build it (one counts, so that each array is allocated once at its
+// size); later copies of a name seen lately are known at once, and the first copies are
+// sorted, so lookups are binary searches.
 #pragma once
 #include "profile.h"
+#include "text.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +25,8 @@ constexpr size_t None = static_cast<size_t>(-1);
 
 constexpr char EndOfFileMark = '\x1A';
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == EndOfFileMark; }
+// A name's or value's ends lose blanks, and the DOS end-of-file mark with them.
+inline bool IsTrimmable(char c) { return IsBlank(c) || c == EndOfFileMark; }
 
 inline char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -32,7 +40,7 @@ struct Span {
 };
 
 // --- Names (profile_index.cpp). They stay out of line: inlined into the index's lookup of
-// names seen lately, they made some loads a fifth slower.
+// names seen lately, they slow loads down.
 
 // The piece [start, end) of the text without the blanks at its ends.
 Span Trimmed(const std::string& text, size_t start, size_t end);

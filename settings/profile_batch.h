@@ -1,0 +1,66 @@
+// The batch of recorded edits: its records, and the operations that apply it (profile_apply.cpp).
+//
+// Edits are recorded, and applied to the text together, in one pass and one new index,
+// when the profile is saved (on a copy) or ProfileApplyEdits is called; reads see them at
+// once. Edits change only the lines they touch.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A key line an edit writes, and its value as a read gives it.
+struct ProfileNewLine {
+    std::string Line;  // "Key=value" and CRLF
+    size_t ValueStart, ValueLength;
+    bool Removed;      // removed again by a later edit
+};
+
+// A section an edit appends at the end of the file.
+struct ProfileNewSection {
+    std::string Header;               // "[Name]" and CRLF
+    std::vector<size_t> Lines;        // into ProfileEdits::Lines, in file order
+    bool Removed;
+};
+
+// A new key line of a section of the text, and where it goes.
+struct ProfileInsert {
+    uint32_t At;       // offset in the text it goes to
+    uint32_t Section;  // its section line (into SectionLines)
+    size_t Line;       // into ProfileEdits::Lines
+};
+
+// The edits made since the text was last indexed, as they will be applied to it. A scope is
+// a section that reads see: a section line of the text (its index in SectionLines), or a new
+// section (NewScope plus its index in Sections).
+struct ProfileEdits {
+    static constexpr uint64_t NewScope = uint64_t{1} << 32;
+    std::vector<ProfileNewLine> Lines;
+    std::vector<ProfileNewSection> Sections;
+    std::map<std::string, size_t> NewSectionOf;          // lower-cased name: its live new section
+    std::set<std::string> RemovedSections;               // lower-cased: every copy in the text goes
+    std::map<std::pair<uint64_t, std::string>, size_t> KeyOf;  // (scope, lower-cased key): its line, or npos
+    std::set<std::pair<uint32_t, std::string>> RemovedKeys;    // (text section, key): its copies in the text go
+    std::map<uint32_t, size_t> Replaced;                 // key entry (as in KeyLines): the line replacing it
+    std::vector<ProfileInsert> Inserted;                 // new keys of the text's sections, in order made
+    std::map<uint32_t, std::vector<size_t>> InsertedIn;  // text section: its entries in Inserted
+    bool EndJoined = false;  // a line was added at the end: a last line without line end gets CRLF
+};
+
+struct ProfileFile;
+
+namespace profile_internal {
+
+// True when edits are pending.
+bool HasEdits(const ProfileFile& p);
+
+// The text with the pending edits applied; it may run out of memory.
+std::string EditedText(const ProfileFile& p);
+
+// Applies the pending edits to Text and indexes it anew; it may run out of memory.
+void ApplyEdits(ProfileFile* p);
+
+}  // namespace profile_internal

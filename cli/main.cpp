@@ -79,6 +79,7 @@ static int Show(const CliOptions& options) {
 }
 
 int main(int argc, char** argv) {
+    RestrictLibrarySearch();  // before anything can load a library
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);  // a closed reader shows as a failed write, which ends quietly
 #endif

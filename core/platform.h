@@ -113,5 +113,13 @@ FileLock AcquireFileLock(const char* path, int waitMilliseconds = LockWaitMillis
 // removing it could let two processes lock two different files.
 void ReleaseFileLock(FileLock* lock);
 
+// Keeps every library that the process loads by name from then on to the system folder, so
+// that a file planted beside the program or in the current folder is never loaded: called
+// first thing at start, before anything can load a library. Win32: SetDefaultDllDirectories
+// with LOAD_LIBRARY_SEARCH_SYSTEM32, looked up at run time; where the system lacks it,
+// SetDllDirectoryW(L""), which at least takes the current folder out of the search. POSIX:
+// nothing (the dynamic loader does not search the current folder).
+void RestrictLibrarySearch();
+
 // The prefix that makes a name relative to the current directory (".\" on Win32, "./" else).
 extern const char CurrentDirectoryPrefix[];

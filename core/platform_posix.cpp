@@ -20,6 +20,8 @@
 
 const char CurrentDirectoryPrefix[] = "./";
 
+void RestrictLibrarySearch() {}
+
 namespace {
 
 struct LocalState {

@@ -8,6 +8,13 @@
 
 const char CurrentDirectoryPrefix[] = ".\\";
 
+void RestrictLibrarySearch() {
+    using SetDirectoriesEntry = BOOL(WINAPI*)(DWORD);
+    const auto setDirectories = reinterpret_cast<SetDirectoriesEntry>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    if (!setDirectories || !setDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
+}
+
 static ZoneTransitionDate DateOf(const SYSTEMTIME& st) {
     return {st.wYear, st.wMonth, st.wDayOfWeek, st.wDay, st.wHour};
 }

@@ -3,10 +3,11 @@
 #include "clock_state.h"
 #include "gdi_objects.h"
 #include <cstring>
+#include <cwchar>
 
 // Most runs never open a chooser; linking the library would load it, and the libraries it
 // needs, into every start.
-constexpr char ChooserLibraryName[] = "comdlg32.dll";
+constexpr wchar_t ChooserLibraryName[] = L"comdlg32.dll";
 constexpr char ChooserLibraryMissing[] =
     "Can't load comdlg32.dll!\r\n\nThe font and color choosers are not available.";
 
@@ -20,8 +21,21 @@ static CHOOSECOLORA BackColorChooser;
 static uint32_t Custom[CustomColorCount] = {};
 const uint32_t (&CustomColors)[CustomColorCount] = Custom;
 
-static HMODULE PlatformLoadLibrary(const char* name) { return LoadLibraryA(name); }
-HMODULE (*LoadChooserLibrary)(const char* name) = PlatformLoadLibrary;
+// Loads one of Windows' own libraries from the system folder alone, never from the
+// program's folder or the current one. A system without LOAD_LIBRARY_SEARCH_SYSTEM32 refuses
+// the flag; there the library is named by its full path in the system folder, and the
+// libraries it needs are then looked for beside it first.
+static HMODULE LoadSystemLibrary(const wchar_t* name) {
+    if (HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return library;
+    if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+    wchar_t path[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length + 1 + wcslen(name) >= MAX_PATH) return nullptr;
+    path[length] = L'\\';
+    wcscpy(path + length + 1, name);
+    return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+HMODULE (*LoadChooserLibrary)(const wchar_t* name) = LoadSystemLibrary;
 
 void ForgetChooserEntries() {
     ChooseFontEntry = nullptr;

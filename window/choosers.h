@@ -22,7 +22,7 @@ bool ChooseBackColor(uint32_t* choice);
 extern BOOL (*RunFontChooser)(CHOOSEFONTA* chooser);
 extern BOOL (*RunColorChooser)(CHOOSECOLORA* chooser);
 
-// Loads the choosers' library; tests replace it to make the load fail, and forget the loaded
-// entry points so that the next chooser asks for the library again.
-extern HMODULE (*LoadChooserLibrary)(const char* name);
+// Loads the choosers' library from the system folder; tests replace it to make the load fail,
+// and forget the loaded entry points so that the next chooser asks for the library again.
+extern HMODULE (*LoadChooserLibrary)(const wchar_t* name);
 void ForgetChooserEntries();

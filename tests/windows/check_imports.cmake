@@ -1,5 +1,5 @@
 # Fails unless PROGRAM (a PE file) imports only DLLs that every Windows installation has, and
-# none of NOT_IMPORTED, which the program loads itself when a command first needs one.
+# none of NOT_IMPORTED, which the program loads itself, after start-up, when it first needs one.
 # Run as: cmake -DOBJDUMP=<objdump> -DPROGRAM=<file.exe> ["-DNOT_IMPORTED=a.dll;b.dll"] -P check_imports.cmake
 cmake_minimum_required(VERSION 3.20)
 
@@ -36,5 +36,5 @@ if(foreign)
   message(FATAL_ERROR "${PROGRAM} needs DLLs that Windows does not have: ${foreign}")
 endif()
 if(early)
-  message(FATAL_ERROR "${PROGRAM} imports ${early}, which it should load only when a command needs it")
+  message(FATAL_ERROR "${PROGRAM} imports ${early}, which it should load only after start-up, when it first needs it")
 endif()

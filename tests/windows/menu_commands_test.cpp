@@ -203,11 +203,12 @@ HFONT RefuseFont(const LOGFONTA*) { return nullptr; }
 
 // Loads of the choosers' library: counted, or refused as on a system without it.
 int LibraryLoads = 0;
-HMODULE CountedLoad(const char* name) {
+HMODULE (*const SystemLibraryLoad)(const wchar_t*) = LoadChooserLibrary;
+HMODULE CountedLoad(const wchar_t* name) {
     ++LibraryLoads;
-    return LoadLibraryA(name);
+    return SystemLibraryLoad(name);
 }
-HMODULE RefusedLoad(const char*) {
+HMODULE RefusedLoad(const wchar_t*) {
     ++LibraryLoads;
     return nullptr;
 }
@@ -286,7 +287,7 @@ protected:
     static inline BOOL (*const DefaultColorChooser)(CHOOSECOLORA*) = RunColorChooser;
     static inline HFONT (*const DefaultFontObject)(const LOGFONTA*) = CreateFontObject;
     static inline BOOL (*const DefaultDelete)(HGDIOBJ) = DeleteDrawingObject;
-    static inline HMODULE (*const DefaultLibraryLoad)(const char*) = LoadChooserLibrary;
+    static inline HMODULE (*const DefaultLibraryLoad)(const wchar_t*) = LoadChooserLibrary;
 };
 
 // ---- Always on Top ----

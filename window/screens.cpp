@@ -4,8 +4,9 @@
 #include <vector>
 
 // Windows 10 (1607) and later name the scale of each window; older systems have one scale,
-// which the screen's device context reports. Looked up once, so that the program still
-// starts where these are missing.
+// which the screen's device context reports. Looked up at each use (USER32 is bound at its
+// first call, and a few look-ups a layout cost nothing), so that the program still starts
+// where these are missing.
 using DpiForWindowFunction = UINT(WINAPI*)(HWND);
 using DpiForSystemFunction = UINT(WINAPI*)();
 using MetricsForDpiFunction = int(WINAPI*)(int, UINT);
@@ -24,19 +25,19 @@ static UINT ScreenDpi() {
 }
 
 UINT SystemDpi() {
-    static const auto forSystem = User32Function<DpiForSystemFunction>("GetDpiForSystem");
+    const auto forSystem = User32Function<DpiForSystemFunction>("GetDpiForSystem");
     const UINT dpi = forSystem ? forSystem() : 0;
     return dpi ? dpi : ScreenDpi();
 }
 
 UINT WindowDpi(HWND hwnd) {
-    static const auto forWindow = User32Function<DpiForWindowFunction>("GetDpiForWindow");
+    const auto forWindow = User32Function<DpiForWindowFunction>("GetDpiForWindow");
     const UINT dpi = forWindow && hwnd ? forWindow(hwnd) : 0;
     return dpi ? dpi : SystemDpi();
 }
 
 int MetricAtDpi(int index, UINT dpi) {
-    static const auto forDpi = User32Function<MetricsForDpiFunction>("GetSystemMetricsForDpi");
+    const auto forDpi = User32Function<MetricsForDpiFunction>("GetSystemMetricsForDpi");
     return forDpi ? forDpi(index, dpi) : GetSystemMetrics(index);
 }
 

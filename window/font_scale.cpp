@@ -3,22 +3,29 @@
 #include <cstdlib>
 #include <cstring>
 
-int DrawnHeight(const LOGFONTA& description) {
+// The metrics of the font that the platform makes for this description.
+static TEXTMETRICA Drawn(const LOGFONTA& description) {
+    TEXTMETRICA metrics = {};
     HFONT font = CreateFontIndirectA(&description);
-    if (!font) return 0;
+    if (!font) return metrics;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICA metrics = {};
     GetTextMetricsA(dc, &metrics);
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(font);
+    return metrics;
+}
+
+static int HeightOf(const LOGFONTA& description, const TEXTMETRICA& metrics) {
     return description.lfHeight < 0 ? metrics.tmHeight - metrics.tmInternalLeading : metrics.tmHeight;
 }
 
+int DrawnHeight(const LOGFONTA& description) { return HeightOf(description, Drawn(description)); }
+
 // A pixel short is rounding; more is a face that cannot be drawn that high.
-static bool DrawnAsAsked(const LOGFONTA& description) {
-    return description.lfHeight == 0 || DrawnHeight(description) >= std::abs(description.lfHeight) - 1;
+static bool AsHighAsAsked(const LOGFONTA& description, const TEXTMETRICA& metrics) {
+    return description.lfHeight == 0 || HeightOf(description, metrics) >= std::abs(description.lfHeight) - 1;
 }
 
 LOGFONTA FontAtScale(const LOGFONTA& description, UINT dpi, UINT systemDpi) {
@@ -27,9 +34,15 @@ LOGFONTA FontAtScale(const LOGFONTA& description, UINT dpi, UINT systemDpi) {
         font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi));
         font.lfWidth = MulDiv(font.lfWidth, static_cast<int>(dpi), static_cast<int>(systemDpi));
     }
-    if (DrawnAsAsked(font)) return font;
-    font.lfWidth = 0;
-    if (DrawnAsAsked(font)) return font;
+    // A width given with the height (the stock system font's description has one) keeps the
+    // face's shape only at the height it belongs to; at another the face is asked for at its
+    // own width. The stock description of a larger scale gives the larger height with the
+    // width of the smallest size.
+    LOGFONTA own = font;
+    own.lfWidth = 0;
+    const TEXTMETRICA asked = Drawn(font), natural = font.lfWidth ? Drawn(own) : asked;
+    if (AsHighAsAsked(font, asked) && std::abs(asked.tmAveCharWidth - natural.tmAveCharWidth) <= 1) return font;
+    if (AsHighAsAsked(own, natural)) return own;
     LOGFONTA scalable = {};
     scalable.lfHeight = font.lfHeight;
     scalable.lfWeight = font.lfWeight;

@@ -8,10 +8,10 @@ constexpr char ScalableFace[] = "Tahoma";
 
 // The description to make the face's font from on a monitor of `dpi` pixels per inch. The
 // settings' sizes are pixels at the system's scale, so they are multiplied by dpi /
-// systemDpi. A face that the platform then draws visibly smaller than asked (a raster face
-// such as the stock system font, which has a few fixed sizes) is asked for again without its
-// width, so that the height alone decides; drawn still too small, ScalableFace at the same
-// height and weight takes its place.
+// systemDpi. A face drawn out of its shape by a width given with it, or visibly smaller than
+// asked (a raster face such as the stock system font, which has a few fixed sizes), is asked
+// for again without its width, so that the height alone decides; drawn still too small,
+// ScalableFace at the same height and weight takes its place.
 LOGFONTA FontAtScale(const LOGFONTA& description, UINT dpi, UINT systemDpi);
 
 // The height, in pixels, at which the platform draws this description: its cell height, or

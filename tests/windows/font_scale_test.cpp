@@ -20,6 +20,19 @@ LOGFONTA Face(const char* name, LONG height) {
     return font;
 }
 
+// The width of a digit over the height of the font made for a description, in hundredths.
+int DigitShape(const LOGFONTA& description) {
+    HFONT font = CreateFontIndirectA(&description);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE digit = {0, 0};
+    GetTextExtentPoint32A(dc, "0", 1, &digit);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(font);
+    return digit.cy ? static_cast<int>(digit.cx * 100 / digit.cy) : 0;
+}
+
 UINT ScreenDpi() {
     HDC screen = GetDC(nullptr);
     const UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
@@ -56,16 +69,21 @@ TEST(FontScale, SizesGrowByTheMonitorsScaleOverTheSystemsAndAFaceThatCannotGrowG
         EXPECT_EQ(std::string(scaled.lfFaceName), c.face);
         EXPECT_EQ(scaled.lfWeight, c.font.lfWeight);
         EXPECT_NEAR(DrawnHeight(scaled), std::abs(c.height), 1);
+        if (std::string(scaled.lfFaceName) == c.font.lfFaceName) {
+            EXPECT_NEAR(DigitShape(scaled), DigitShape(c.font), 5) << "the face keeps its shape";
+        }
     }
 }
 
 // The default face on a system of any scale (run at 96, 120, 144 and 192 dpi): at least 1.4
-// times as high at 144 dpi as at 96, and as much in proportion at the other scales.
+// times as high at 144 dpi as at 96, and as much in proportion at the other scales, without
+// being drawn narrower for its height than the system font at 96 dpi (7 by 16 pixels).
 TEST(FontScale, TheDefaultFaceGrowsWithTheSystemsScale) {
     const UINT dpi = ScreenDpi();
     const LOGFONTA font = FontAtScale(StockSystemFont(), dpi, dpi);
     std::printf("%u dpi: the default face is %s, %d pixels high\n", dpi, font.lfFaceName, DrawnHeight(font));
     EXPECT_GE(DrawnHeight(font) * 96 * 15, SystemFontAt96 * static_cast<int>(dpi) * 14);
+    EXPECT_GE(DigitShape(font), 7 * 100 / SystemFontAt96 - 5);
 }
 
 }  // namespace

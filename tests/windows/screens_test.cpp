@@ -132,7 +132,8 @@ TEST_F(ScreensTest, ANewScaleRemakesTheFontTakesTheSuggestedRectangleAndLaysTheF
 }
 
 // The default face on a screen of any scale (run at 96, 120, 144 and 192 dpi): at least 1.4
-// times as high at 144 dpi as the 16 pixels of 96 dpi, and as much in proportion at the others.
+// times as high at 144 dpi as the 16 pixels of 96 dpi, and as much in proportion at the
+// others; and as wide in proportion, so that the window grows with it.
 TEST_F(ScreensTest, TheDefaultFaceGrowsWithTheScreensScale) {
     Start();
     HDC screen = GetDC(nullptr);
@@ -145,6 +146,8 @@ TEST_F(ScreensTest, TheDefaultFaceGrowsWithTheScreensScale) {
     std::printf("%d dpi: the face is %s, %d pixels high; the window %ld x %ld\n", dpi, face, FaceHeight(),
                 WindowSize.cx, WindowSize.cy);
     EXPECT_GE(FaceHeight() * 96 * 15, 16 * dpi * 14);
+    const SIZE digits = TextExtent(Clock, "00:00:00");
+    EXPECT_GE(digits.cx * 96 * 15, 56 * dpi * 14) << "eight characters of the system font are 56 pixels at 96 dpi";
 }
 
 }  // namespace

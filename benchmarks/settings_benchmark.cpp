@@ -180,6 +180,29 @@ void BM_SaveNewEventsAmong10000Sections(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveNewEventsAmong10000Sections)->Unit(benchmark::kMillisecond);
 
+// A step to the next event in a settings file of 60 MB: the save of the selected index that
+// every arrow key makes, the file unchanged by anyone else since the last save.
+void BM_StepIn60MB(benchmark::State& state) {
+    const std::string folder = NewFolder(), path = folder + "/Tavrin.ini";
+    WriteBytes(path, OtherSections(0, 60 * MiB));
+    PrepareEvents(path, 0);
+    if (!SaveEventList()) std::abort();
+    int32_t index = 0;
+    size_t peak = 0;
+    for (auto _ : state) {
+        const size_t before = LiveBytes;
+        PeakBytes = before;
+        SaveCurrentEvent(index = (index + 1) % EventCapacity);
+        peak = std::max(peak, PeakBytes - before);
+    }
+    FILE* f = std::fopen(path.c_str(), "rb");
+    std::fseek(f, 0, SEEK_END);
+    ReportSave(state, static_cast<size_t>(std::ftell(f)), peak);
+    std::fclose(f);
+    RemoveFolder(folder);
+}
+BENCHMARK(BM_StepIn60MB)->Unit(benchmark::kMillisecond);
+
 void BM_LoadSettings(benchmark::State& state) {
     const std::string folder = NewFolder(), path = folder + "/Tavrin.ini";
     PrepareEvents(path, 0);

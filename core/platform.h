@@ -63,10 +63,35 @@ constexpr size_t MaxWholeFileBytes = size_t{64} << 20;
 // reason in a few words for messages ("Permission denied", "is a folder").
 bool ReadWholeFile(const char* path, std::string* contents, bool* missing = nullptr, std::string* reason = nullptr);
 
+// What tells one version of a file from another: which file it is (device and file
+// number), its size, and its modification and (POSIX) change times. Known is false when the
+// file is missing or cannot be asked; an unknown stamp equals no other.
+struct FileStamp {
+    bool Known;
+    uint64_t Device, Index, Size;
+    int64_t Modified, Changed;
+};
+inline bool SameStamp(const FileStamp& a, const FileStamp& b) {
+    return a.Known && b.Known && a.Device == b.Device && a.Index == b.Index && a.Size == b.Size &&
+           a.Modified == b.Modified && a.Changed == b.Changed;
+}
+
+// The stamp of the file that `path` names now (through symbolic links).
+FileStamp ReadFileStamp(const char* path);
+
 // Replaces (or creates) a file atomically: a new file in the same folder is written,
 // flushed and renamed over the old one, so readers see the old file or the new one, never
-// a torn one. A read-only file is left as it is and gives false, as does any failure; a
-// replaced file keeps its permissions.
+// a torn one. A read-only file is left as it is and gives false, as does any failure, and
+// so do contents larger than MaxWholeFileBytes, which no load would read back (`reason`,
+// when given, then says so). The new file keeps the old one's mode, owner and group and,
+// on Linux, every extended attribute (ACLs and security labels among them). `written`,
+// when given, receives the stamp of the file written (unknown on failure).
+//   - Where a new file would lose something, the file is written in place instead: when it
+//     has more than one name (hard links), or (POSIX) when the new file cannot be given its
+//     owner, group or attributes. The complete new text is first written beside it as
+//     `path` with UnsavedSuffix appended (under a temporary name, then renamed, so that it
+//     is whole whenever it is there), then over the file, flushed, and the copy is removed.
+//     A crash in between leaves that copy beside the old, the new or a torn file.
 //   - POSIX: a symbolic link is followed along its chain and the file it points to is
 //     replaced (or created, for a dangling link), in that file's folder, so the link stays
 //     a link. On Linux the new file has no name until it is complete (O_TMPFILE), where the
@@ -77,9 +102,15 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing = null
 // left in that folder (matched by name, older than StaleTemporaryAge seconds); a failed
 // save removes the one it made. Should Win32 report the old file gone while the new one
 // cannot be moved into place, the new one is the only copy of the settings: it is kept as
-// `path` with UnsavedSuffix appended, which no save removes.
-bool ReplaceWholeFile(const char* path, const std::string& contents);
+// `path` with UnsavedSuffix appended. No save removes a copy it did not make.
+bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* written = nullptr,
+                      std::string* reason = nullptr);
 constexpr char UnsavedSuffix[] = ".unsaved";
+
+// Removes at once, whatever their age, the temporary files that killed saves of the file at
+// `path` left behind (POSIX: named after the file). Only for a caller that holds the file's
+// lock, as no save of it can run then. Win32: nothing; the names do not tell the file.
+void RemoveLeftTemporaries(const char* path);
 
 // A temporary file of a save is at most this old while its save still runs: a minute is far
 // longer than writing and flushing the largest settings file takes.
@@ -91,26 +122,32 @@ constexpr int ReplaceRetryCount = 10;
 constexpr int ReplaceRetryPauseMilliseconds = 100;
 constexpr int ReplaceRetryMilliseconds = ReplaceRetryCount * ReplaceRetryPauseMilliseconds;
 
-// An advisory lock between the processes that save one settings file, held on a lock file
-// beside it (the settings file itself is replaced by rename, so a lock on it would be lost
-// with it): `path` with ".lock" appended, on POSIX beside the file a symbolic link points to.
-// Handle is -1 when no lock is held.
+// An advisory lock between the processes that save one settings file; it makes no file.
+//   - POSIX: flock on the settings file itself (the file a symbolic link points to, opened
+//     without following a link in its place), or on its folder while the file does not
+//     exist. Every save renames a new file into place, so once the lock is had, the path
+//     must still name what was locked (or still be missing); else the lock is taken anew. Only
+//     those who may read the file (or, for a missing one, the folder) can take it.
+//   - Win32: a mutex of the session, named after the case-folded full path.
+// Handle is -1 when no lock is held; Busy tells that another process kept it for the
+// whole wait, and then a save must not go on.
 struct FileLock {
     intptr_t Handle;
+    bool Busy;
 };
 
-// The longest a save waits for another process's lock before it goes on without it: a save
-// never fails or hangs for a lock. 2 s is many saves of a large file.
+// The longest a save waits for another process's lock before it gives up and fails: a save
+// never hangs for a lock, and never writes without one that another process holds. 2 s is
+// many saves of a large file.
 constexpr int LockWaitMilliseconds = 2000;
 constexpr int LockPollMilliseconds = 5;
 
-// Takes the lock of the file at `path` (flock on POSIX, LockFileEx on Win32), waiting at most
-// `waitMilliseconds`. Gives a lock with Handle -1 at once when the lock file cannot be made
-// (a read-only folder, an empty path), and after the wait when another process keeps it.
+// Takes the lock of the file at `path`, waiting at most `waitMilliseconds`. Gives a lock
+// with Handle -1 at once when nothing can be locked (an empty path, a folder that cannot
+// be opened), and after the wait, with Busy set, when another process keeps it.
 FileLock AcquireFileLock(const char* path, int waitMilliseconds = LockWaitMilliseconds);
 
-// Releases a lock taken by AcquireFileLock (one with Handle -1 too); the lock file stays, as
-// removing it could let two processes lock two different files.
+// Releases a lock taken by AcquireFileLock (one with Handle -1 too).
 void ReleaseFileLock(FileLock* lock);
 
 // Keeps every library that the process loads by name from then on to the system folder, so

@@ -15,6 +15,9 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 #include <vector>
 
@@ -197,7 +200,7 @@ bool FullPathName(const char* relative, char* out, size_t size) {
 }
 
 // Fails with `text` as the reason, when the caller asked for one.
-static bool ReadFailure(std::string* reason, const char* text) {
+static bool Failure(std::string* reason, const char* text) {
     if (reason) *reason = text;
     return false;
 }
@@ -211,7 +214,7 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::
     if (fd < 0) {
         const int error = errno;
         if (missing) *missing = error == ENOENT || error == ENOTDIR;
-        return ReadFailure(reason, std::strerror(error));
+        return Failure(reason, std::strerror(error));
     }
     struct stat st;
     const char* refusal = nullptr;
@@ -221,7 +224,7 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::
     else if (static_cast<uint64_t>(st.st_size) > MaxWholeFileBytes) refusal = "is larger than 64 MB";
     if (refusal) {
         close(fd);
-        return ReadFailure(reason, refusal);
+        return Failure(reason, refusal);
     }
     // Sized once from the file's length, so the text costs the file's size and no more; a file
     // that grows while it is read is still held to the limit.
@@ -238,7 +241,7 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::
     close(fd);
     if (refusal) {
         contents->clear();
-        return ReadFailure(reason, refusal);
+        return Failure(reason, refusal);
     }
     return true;
 }
@@ -287,24 +290,44 @@ static bool FollowLinks(const std::string& path, std::string* target) {
     return false;
 }
 
-// A save's temporary file is this prefix and mkstemp's six letters or digits.
+// A save's temporary file is this prefix, six letters or digits, and the tag of the file it
+// is to replace: '-' and eight hexadecimal digits of a hash of that file's name. Names
+// without the tag, which earlier saves made, count as ours too.
 constexpr char TemporaryPrefix[] = ".Tavrin-";
 constexpr size_t TemporaryPrefixLength = sizeof TemporaryPrefix - 1;
 constexpr size_t TemporaryUniqueLength = 6;
+constexpr size_t TemporaryTagLength = 9;
+
+// The tag of the temporary files of saves of `target`: a 32-bit FNV-1a hash of its name.
+static std::string TemporaryTag(const std::string& target) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = target.rfind('/') + 1; i < target.size(); ++i)
+        hash = (hash ^ static_cast<unsigned char>(target[i])) * 16777619u;
+    char tag[TemporaryTagLength + 1];
+    std::snprintf(tag, sizeof tag, "-%08x", hash);
+    return tag;
+}
 
 static bool IsTemporaryName(const char* name) {
     if (std::strncmp(name, TemporaryPrefix, TemporaryPrefixLength) != 0) return false;
     const char* unique = name + TemporaryPrefixLength;
-    if (std::strlen(unique) != TemporaryUniqueLength) return false;
-    for (const char* p = unique; *p; ++p)
-        if (!std::isalnum(static_cast<unsigned char>(*p))) return false;
+    const size_t length = std::strlen(unique);
+    if (length != TemporaryUniqueLength && length != TemporaryUniqueLength + TemporaryTagLength) return false;
+    for (size_t i = 0; i < TemporaryUniqueLength; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(unique[i]))) return false;
+    if (length == TemporaryUniqueLength) return true;
+    if (unique[TemporaryUniqueLength] != '-') return false;
+    for (size_t i = TemporaryUniqueLength + 1; i < length; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(unique[i])) || std::isupper(static_cast<unsigned char>(unique[i])))
+            return false;
     return true;
 }
 
 // Removes from `folder` the temporary files of saves that were killed before their rename:
-// ours by name, regular files, unchanged for more than StaleTemporaryAge seconds. A younger
-// one may belong to a save that another process is making right now.
-static void RemoveStaleTemporaries(const std::string& folder) {
+// ours by name, regular files, unchanged for more than StaleTemporaryAge seconds, as a
+// younger one may belong to a save that another process is making right now; those tagged
+// `held` whatever their age, as no save of that file can run while its lock is held.
+static void RemoveStaleTemporaries(const std::string& folder, const std::string& held = std::string()) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
     const time_t now = time(nullptr);
@@ -312,9 +335,15 @@ static void RemoveStaleTemporaries(const std::string& folder) {
         if (!IsTemporaryName(entry->d_name)) continue;
         struct stat st;
         if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (now - st.st_mtime > StaleTemporaryAge) unlinkat(dirfd(dir), entry->d_name, 0);
+        const bool mine = !held.empty() && std::strcmp(entry->d_name + TemporaryPrefixLength + TemporaryUniqueLength, held.c_str()) == 0;
+        if (mine || now - st.st_mtime > StaleTemporaryAge) unlinkat(dirfd(dir), entry->d_name, 0);
     }
     closedir(dir);
+}
+
+void RemoveLeftTemporaries(const char* path) {
+    std::string target;
+    if (path && path[0] != '\0' && FollowLinks(path, &target)) RemoveStaleTemporaries(FolderOf(target), TemporaryTag(target));
 }
 
 // The mode the new file gets; false when the old file may not be replaced: a file without
@@ -331,13 +360,48 @@ static bool ReplacementMode(const char* path, const struct stat* old, bool exist
     return true;
 }
 
-// Fills the temporary file: contents, the old file's owner where that is allowed (it is for
-// root, who would otherwise leave a user's file owned by root), the mode, a flush.
-static bool FillTemporary(int fd, const std::string& contents, const struct stat* old, bool exists, mode_t mode) {
-    if (exists && fchown(fd, old->st_uid, old->st_gid) != 0) {
-        // not allowed: the new file stays the caller's own, as any file it creates
+// Copies every extended attribute of the file at `from` onto `fd` (on Linux, where ACLs and
+// security labels are attributes too). False when one cannot be read or set, as a new file
+// may not be given another's security label; a file system without attributes has none.
+static bool CopyAttributes(const char* from, int fd) {
+#ifdef __linux__
+    const ssize_t size = listxattr(from, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    std::vector<char> names(static_cast<size_t>(size) + 1, '\0'), value;
+    const ssize_t n = listxattr(from, names.data(), names.size());
+    if (n < 0) return false;
+    for (size_t at = 0; at < static_cast<size_t>(n); at += std::strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        const ssize_t length = getxattr(from, name, nullptr, 0);
+        if (length < 0) return false;
+        value.resize(static_cast<size_t>(length) + 1);
+        const ssize_t got = getxattr(from, name, value.data(), value.size());
+        if (got < 0 || fsetxattr(fd, name, value.data(), static_cast<size_t>(got), 0) != 0) return false;
     }
-    return WriteAll(fd, contents) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+#else
+    (void)from, (void)fd;
+#endif
+    return true;
+}
+
+// What a temporary file is to become: the replacement of Target (when Exists), with its
+// owner, group and attributes, or a new file; either way of mode Mode.
+struct Replacement {
+    const char* Target;
+    const struct stat* Old;
+    bool Exists;
+    mode_t Mode;
+    std::string Tag;  // of the temporary file's name
+};
+
+// Fills the temporary file: the old file's owner and group, the contents, the mode, the
+// old file's attributes, a flush. *kept is false when the owner, the group or an attribute
+// could not be given to it, so that the file must be written in place instead.
+static bool FillTemporary(int fd, const std::string& contents, const Replacement& r, bool* kept) {
+    *kept = !r.Exists || fchown(fd, r.Old->st_uid, r.Old->st_gid) == 0;
+    if (!WriteAll(fd, contents) || fchmod(fd, r.Mode) != 0) return false;
+    if (r.Exists && *kept) *kept = CopyAttributes(r.Target, fd);
+    return fsync(fd) == 0;
 }
 
 // Six letters or digits for a temporary name, from the system's random source.
@@ -356,52 +420,142 @@ static std::string UniqueLetters() {
 // Names tried for an unnamed temporary file before the save falls back to a named one.
 constexpr int NameAttempts = 16;
 
+// A written temporary file, still open.
+struct Temporary {
+    int Fd = -1;
+    std::string Name;
+};
+
+// Removes a temporary file and closes it.
+static void Discard(Temporary* t) {
+    unlink(t->Name.c_str());
+    close(t->Fd);
+}
+
 // Writes the contents into a file of `folder` that has no name until it is complete (Linux's
 // O_TMPFILE), then links it under a temporary name: a save killed while it writes leaves
 // nothing behind. False, leaving nothing, where the system or the folder cannot do this.
-static bool WriteUnnamed(const std::string& folder, const std::string& contents, const struct stat* old, bool exists,
-                         mode_t mode, std::string* name) {
+static bool WriteUnnamed(const std::string& folder, const std::string& contents, const Replacement& r, bool* kept,
+                         Temporary* t) {
 #ifdef O_TMPFILE
     const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    bool named = false;
-    if (FillTemporary(fd, contents, old, exists, mode)) {
+    if (FillTemporary(fd, contents, r, kept)) {
         char self[64];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-        for (int attempt = 0; attempt < NameAttempts && !named; ++attempt) {
-            *name = folder + "/" + TemporaryPrefix + UniqueLetters();
-            named = linkat(AT_FDCWD, self, AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0;
-            if (!named && errno != EEXIST) break;
+        for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+            t->Name = folder + "/" + TemporaryPrefix + UniqueLetters() + r.Tag;
+            if (linkat(AT_FDCWD, self, AT_FDCWD, t->Name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                t->Fd = fd;
+                return true;
+            }
+            if (errno != EEXIST) break;
         }
     }
-    if (close(fd) != 0 && named) {
-        unlink(name->c_str());
-        named = false;
-    }
-    return named;
+    close(fd);
+    return false;
 #else
-    (void)folder, (void)contents, (void)old, (void)exists, (void)mode, (void)name;
+    (void)folder, (void)contents, (void)r, (void)kept, (void)t;
     return false;
 #endif
 }
 
 // Writes the contents into a temporary file that mkstemp names at once; false, removing it,
 // on any failure.
-static bool WriteNamed(const std::string& folder, const std::string& contents, const struct stat* old, bool exists,
-                       mode_t mode, std::string* name) {
-    std::string pattern = folder + "/" + TemporaryPrefix + std::string(TemporaryUniqueLength, 'X');
-    const int fd = mkstemp(&pattern[0]);
+static bool WriteNamed(const std::string& folder, const std::string& contents, const Replacement& r, bool* kept,
+                       Temporary* t) {
+    std::string pattern = folder + "/" + TemporaryPrefix + std::string(TemporaryUniqueLength, 'X') + r.Tag;
+    const int fd = mkstemps(&pattern[0], static_cast<int>(r.Tag.size()));
     if (fd < 0) return false;
-    const bool filled = FillTemporary(fd, contents, old, exists, mode);
-    if (close(fd) != 0 || !filled) {
-        unlink(pattern.c_str());
-        return false;
+    t->Fd = fd;
+    t->Name = pattern;
+    if (FillTemporary(fd, contents, r, kept)) return true;
+    Discard(t);
+    return false;
+}
+
+static bool WriteTemporary(const std::string& folder, const std::string& contents, const Replacement& r, bool* kept,
+                           Temporary* t) {
+    return WriteUnnamed(folder, contents, r, kept, t) || WriteNamed(folder, contents, r, kept, t);
+}
+
+// Makes the renames and removals in a folder durable.
+static void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+static FileStamp StampOf(const struct stat& st) {
+    return {true,
+            static_cast<uint64_t>(st.st_dev),
+            static_cast<uint64_t>(st.st_ino),
+            static_cast<uint64_t>(st.st_size),
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+static FileStamp StampOfOpen(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? StampOf(st) : FileStamp{};
+}
+
+FileStamp ReadFileStamp(const char* path) {
+    struct stat st;
+    return path && stat(path, &st) == 0 ? StampOf(st) : FileStamp{};
+}
+
+static bool WriteAllAt(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
     }
-    *name = pattern;
     return true;
 }
 
-bool ReplaceWholeFile(const char* path, const std::string& contents) {
+// Writes the contents over the file `target` itself, which keeps its every name, owner and
+// attribute: first the complete text into the copy beside it, then over the file, flushed,
+// and the copy goes. A failure before the file is touched removes the copy; one while it is
+// written over keeps it, as the only whole text.
+static bool WriteInPlace(const std::string& target, const std::string& folder, const std::string& contents,
+                         const struct stat& old, FileStamp* written) {
+    const int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat now;
+    const std::string copy = target + UnsavedSuffix;
+    Temporary temp;
+    bool kept = true, copied = false, ok = fstat(fd, &now) == 0 && now.st_dev == old.st_dev && now.st_ino == old.st_ino &&
+                                          WriteTemporary(folder, contents, {nullptr, nullptr, false, 0600, TemporaryTag(target)}, &kept, &temp);
+    if (ok) {
+        copied = rename(temp.Name.c_str(), copy.c_str()) == 0;
+        if (copied) close(temp.Fd);
+        else Discard(&temp);
+        SyncFolder(folder);
+        ok = copied;
+    }
+    // Room for the whole text first, so that the write over the file cannot run out of space.
+    if (ok && contents.size() > static_cast<size_t>(now.st_size)) {
+        const int error = posix_fallocate(fd, 0, static_cast<off_t>(contents.size()));
+        ok = error != ENOSPC && error != EFBIG && error != EIO;
+    }
+    const bool touched = ok;
+    ok = ok && WriteAllAt(fd, contents) && ftruncate(fd, static_cast<off_t>(contents.size())) == 0 && fsync(fd) == 0;
+    if (ok && written) *written = StampOfOpen(fd);
+    close(fd);
+    if (copied && (ok || !touched)) {
+        unlink(copy.c_str());
+        SyncFolder(folder);
+    }
+    return ok;
+}
+
+bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* written, std::string* reason) {
+    if (written) *written = FileStamp{};
+    if (contents.size() > MaxWholeFileBytes) return Failure(reason, "would be larger than 64 MB");
     std::string target;
     if (path[0] == '\0' || !FollowLinks(path, &target)) return false;
     struct stat old;
@@ -410,19 +564,22 @@ bool ReplaceWholeFile(const char* path, const std::string& contents) {
     if (!ReplacementMode(target.c_str(), &old, exists, &mode)) return false;
     const std::string folder = FolderOf(target);
     RemoveStaleTemporaries(folder);
-    std::string temp;
-    if (!WriteUnnamed(folder, contents, &old, exists, mode, &temp) &&
-        !WriteNamed(folder, contents, &old, exists, mode, &temp))
+    if (exists && old.st_nlink > 1) return WriteInPlace(target, folder, contents, old, written);
+    Temporary temp;
+    bool kept = true;
+    if (!WriteTemporary(folder, contents, {target.c_str(), &old, exists, mode, TemporaryTag(target)}, &kept, &temp))
         return false;
-    if (rename(temp.c_str(), target.c_str()) != 0) {
-        unlink(temp.c_str());
+    if (!kept) {
+        Discard(&temp);
+        return WriteInPlace(target, folder, contents, old, written);
+    }
+    if (rename(temp.Name.c_str(), target.c_str()) != 0) {
+        Discard(&temp);
         return false;
     }
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);  // makes the rename itself durable
-        close(dirFd);
-    }
+    if (written) *written = StampOfOpen(temp.Fd);  // the file renamed, whoever replaces it next
+    close(temp.Fd);
+    SyncFolder(folder);
     return true;
 }
 
@@ -433,23 +590,73 @@ static void Pause(int milliseconds) {
     }
 }
 
+// Opens what the lock of `target` is held on: the regular file itself, never through a link
+// put in its place, or its folder while the file does not exist. -1 when there is nothing
+// to lock; errno is ELOOP when a link stands there now.
+static int OpenLockable(const std::string& target, bool* folder) {
+    *folder = false;
+    int fd = open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        *folder = true;
+        fd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !(*folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// True when `path` still leads to `target` and that names what `fd` is: the same file, or
+// still nothing when `fd` is the folder.
+static bool StillNamed(const char* path, const std::string& target, int fd, bool folder) {
+    std::string now;
+    struct stat named, held;
+    if (!FollowLinks(path, &now) || now != target) return false;
+    if (folder) return lstat(target.c_str(), &named) != 0 && errno == ENOENT;
+    return lstat(target.c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+
+enum FlockResult { FlockHad, FlockBusy, FlockUnsupported };
+
+// Tries flock on fd until `*waited` reaches `wait` milliseconds.
+static FlockResult TakeFlock(int fd, int wait, int* waited) {
+    for (;; *waited += LockPollMilliseconds) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return FlockHad;
+        if (errno != EWOULDBLOCK && errno != EINTR) return FlockUnsupported;
+        if (*waited >= wait) return FlockBusy;
+        Pause(LockPollMilliseconds);
+    }
+}
+
+// How often the lock is taken anew because the path came to name another file meanwhile
+// (another save renamed its file into place) before the save counts it as kept from it.
+constexpr int LockAttempts = 64;
+
 FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
-    FileLock lock = {-1};
-    std::string target;
-    if (!path || path[0] == '\0' || !FollowLinks(path, &target)) return lock;
-    const std::string name = target + ".lock";
-    // Read access is enough for flock, and O_NONBLOCK keeps a FIFO of that name from hanging.
-    const int fd = open(name.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return lock;  // a read-only folder: go on without the lock
-    for (int waited = 0;; waited += LockPollMilliseconds) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    FileLock lock = {-1, false};
+    if (!path || path[0] == '\0') return lock;
+    int waited = 0;
+    for (int attempt = 0; attempt < LockAttempts; ++attempt) {
+        std::string target;
+        if (!FollowLinks(path, &target)) return lock;
+        bool folder = false;
+        const int fd = OpenLockable(target, &folder);
+        if (fd < 0 && errno == ELOOP && !folder) continue;  // a link was put there: follow it anew
+        if (fd < 0) return lock;  // nothing to lock: the save finds out what is wrong
+        const FlockResult result = TakeFlock(fd, waitMilliseconds, &waited);
+        if (result == FlockHad && StillNamed(path, target, fd, folder)) {
             lock.Handle = fd;
             return lock;
         }
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMilliseconds) break;
-        Pause(LockPollMilliseconds);
+        close(fd);
+        if (result == FlockUnsupported) return lock;
+        if (result == FlockBusy) break;
     }
-    close(fd);
+    lock.Busy = true;
     return lock;
 }
 

@@ -2,6 +2,7 @@
 #include "platform.h"
 #include <windows.h>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -138,6 +139,38 @@ constexpr uint64_t FileTimeTicksPerSecond = 10000000;
 
 static uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
+// Opens a file or folder only to ask about it, through any handle's sharing.
+static HANDLE OpenToAsk(const char* path) {
+    return CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+FileStamp ReadFileStamp(const char* path) {
+    HANDLE h = OpenToAsk(path);
+    if (h == INVALID_HANDLE_VALUE) return FileStamp{};
+    BY_HANDLE_FILE_INFORMATION info;
+    FileStamp stamp{};
+    if (GetFileInformationByHandle(h, &info))
+        stamp = {true,
+                 info.dwVolumeSerialNumber,
+                 (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                 (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                 static_cast<int64_t>(Ticks(info.ftLastWriteTime)),
+                 0};
+    CloseHandle(h);
+    return stamp;
+}
+
+// The number of names (hard links) the file has; 1 when that cannot be told.
+static DWORD LinkCount(const char* path) {
+    HANDLE h = OpenToAsk(path);
+    if (h == INVALID_HANDLE_VALUE) return 1;
+    BY_HANDLE_FILE_INFORMATION info;
+    const DWORD links = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 1;
+    CloseHandle(h);
+    return links;
+}
+
 // Removes from `folder` the temporary files of saves that were killed before their
 // replacement: ours by name, files, unchanged for more than StaleTemporaryAge seconds. A
 // younger one may belong to a save that another process is making right now.
@@ -224,7 +257,36 @@ static bool WriteTemporary(const char* temp, const std::string& contents) {
     return CloseHandle(h) && ok;
 }
 
-bool ReplaceWholeFile(const char* path, const std::string& contents) {
+// Writes the contents over the file itself, which keeps its every name (a replacement would
+// leave its other hard links with the old text): first the complete text into the copy
+// beside it (through `temp`, so that the copy is whole whenever it is there), then over the
+// file, flushed, and the copy goes. A failure while the file is written over keeps the copy.
+static bool WriteInPlace(const char* path, const char* temp, const std::string& contents) {
+    const std::string copy = std::string(path) + UnsavedSuffix;
+    if (!WriteTemporary(temp, contents) ||
+        !MoveFileExA(temp, copy.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temp);
+        return false;
+    }
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DeleteFileA(copy.c_str());
+        return false;
+    }
+    DWORD written = 0;
+    bool ok = contents.empty() ||
+              (WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
+               written == contents.size());
+    ok = ok && SetEndOfFile(h) && FlushFileBuffers(h);
+    ok = CloseHandle(h) && ok;
+    if (ok) DeleteFileA(copy.c_str());
+    return ok;
+}
+
+bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* written, std::string* reason) {
+    if (written) *written = FileStamp{};
+    if (contents.size() > MaxWholeFileBytes) return ReadFailure(reason, "would be larger than 64 MB");
     if (path[0] == '\0') return false;
     const DWORD attributes = GetFileAttributesA(path);
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -234,40 +296,64 @@ bool ReplaceWholeFile(const char* path, const std::string& contents) {
     if (folder.size() > MAX_PATH - 14) return false;
     RemoveStaleTemporaries(folder);
     if (!GetTempFileNameA(folder.c_str(), "tvr", 0, temp)) return false;
-    bool onlyCopy = false;
-    const bool ok = WriteTemporary(temp, contents) && PutInPlace(temp, path, exists, &onlyCopy);
-    // The only copy of the settings is kept under a name that no later save sweeps away.
-    if (!ok && onlyCopy) MoveFileExA(temp, (std::string(path) + UnsavedSuffix).c_str(), MOVEFILE_REPLACE_EXISTING);
-    else if (!ok) DeleteFileA(temp);
+    bool ok = false;
+    if (exists && LinkCount(path) > 1) {
+        ok = WriteInPlace(path, temp, contents);
+    } else {
+        bool onlyCopy = false;
+        ok = WriteTemporary(temp, contents) && PutInPlace(temp, path, exists, &onlyCopy);
+        // The only copy of the settings is kept under a name that no later save sweeps away.
+        if (!ok && onlyCopy) MoveFileExA(temp, (std::string(path) + UnsavedSuffix).c_str(), MOVEFILE_REPLACE_EXISTING);
+        else if (!ok) DeleteFileA(temp);
+    }
+    // The session's lock is held, so no other save can have come between.
+    if (ok && written) *written = ReadFileStamp(path);
     return ok;
 }
 
+// GetTempFileNameA's names cannot tell which file a save was writing: only the sweep of
+// stale ones that every save makes removes them.
+void RemoveLeftTemporaries(const char*) {}
+
+// The name of the session mutex that locks the file at `path`: its full path, upper-cased
+// as the file system compares names, and hashed (64-bit FNV-1a), as a mutex name holds no
+// backslash and at most MAX_PATH characters.
+static std::string LockName(const char* path) {
+    std::vector<char> full(32768);
+    const DWORD n = GetFullPathNameA(path, static_cast<DWORD>(full.size()), full.data(), nullptr);
+    std::string name = n > 0 && n < full.size() ? std::string(full.data(), n) : std::string(path);
+    std::vector<char> upper(name.size() * 2 + 1);
+    const int m = LCMapStringA(LOCALE_INVARIANT, LCMAP_UPPERCASE, name.data(), static_cast<int>(name.size()),
+                               upper.data(), static_cast<int>(upper.size()));
+    if (m > 0) name.assign(upper.data(), static_cast<size_t>(m));
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char text[64];
+    std::snprintf(text, sizeof text, "Local\\Tavrin-settings-%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// A mutex leaves no file behind, follows no link and needs no folder it may write; one whose
+// owner died (WAIT_ABANDONED) is simply had, as every save leaves a whole file.
 FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
-    FileLock lock = {-1};
+    FileLock lock = {-1, false};
     if (!path || path[0] == '\0') return lock;
-    // Read access is enough for LockFileEx, and lets an existing read-only lock file serve.
-    HANDLE h = CreateFileA((std::string(path) + ".lock").c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return lock;  // a read-only folder: go on without the lock
-    for (int waited = 0;; waited += LockPollMilliseconds) {
-        OVERLAPPED at = {};
-        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-            lock.Handle = reinterpret_cast<intptr_t>(h);
-            return lock;
-        }
-        if (GetLastError() != ERROR_LOCK_VIOLATION || waited >= waitMilliseconds) break;
-        Sleep(LockPollMilliseconds);
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, LockName(path).c_str());
+    if (!mutex) return lock;
+    const DWORD result = WaitForSingleObject(mutex, static_cast<DWORD>(waitMilliseconds));
+    if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) {
+        lock.Handle = reinterpret_cast<intptr_t>(mutex);
+        return lock;
     }
-    CloseHandle(h);
+    CloseHandle(mutex);
+    lock.Busy = result == WAIT_TIMEOUT;
     return lock;
 }
 
 void ReleaseFileLock(FileLock* lock) {
     if (lock->Handle == -1) return;
-    HANDLE h = reinterpret_cast<HANDLE>(lock->Handle);
-    OVERLAPPED at = {};
-    UnlockFileEx(h, 0, 1, 0, &at);
-    CloseHandle(h);
+    HANDLE mutex = reinterpret_cast<HANDLE>(lock->Handle);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
     lock->Handle = -1;
 }

@@ -34,34 +34,42 @@ void MakeUnusable(ProfileFile* profile) {
     profile->KeyLines.clear();
     profile->Sections.clear();
     profile->Edits = ProfileEdits{};
+    profile->Stamp = FileStamp{};
 }
 
 }  // namespace
 
-// A file too large to hold with its index counts as one that cannot be read, and so does a
-// UTF-16 file: either is left unusable, so that no save can write over it.
+// Every load that fails, but for a missing file, leaves the profile unusable, so that no
+// save can write over what could not be read: a file that cannot be read, a UTF-16 file,
+// and one too large to hold with its index.
 bool ProfileLoad(const char* path, ProfileFile* profile) {
     try {
         profile->Path = path ? path : "";
         profile->Text.clear();
-        bool ok = true;
-        if (!profile->Path.empty()) {
-            bool missing = false;
-            if (!ReadWholeFile(profile->Path.c_str(), &profile->Text, &missing)) {
-                profile->Text.clear();
-                ok = missing;  // a file that is not there is simply empty
-            }
+        bool missing = false;
+        const FileStamp before = ReadFileStamp(profile->Path.c_str());
+        if (!profile->Path.empty() && !ReadWholeFile(profile->Path.c_str(), &profile->Text, &missing) && !missing) {
+            MakeUnusable(profile);
+            return false;
         }
+        // A file that changed while it was read has no stamp, so the next refresh reads it.
+        const FileStamp after = ReadFileStamp(profile->Path.c_str());
+        profile->Stamp = SameStamp(before, after) ? after : FileStamp{};
         if (StartsWithUtf16Mark(profile->Text)) {
             MakeUnusable(profile);
             return false;
         }
-        IndexText(profile);
-        return ok;
+        IndexText(profile);  // a file that is not there is simply empty
+        return true;
     } catch (const std::exception&) {
         MakeUnusable(profile);
         return false;
     }
+}
+
+bool ProfileRefresh(const char* path, ProfileFile* profile) {
+    const bool unchanged = path && *path && profile->Path == path && SameStamp(profile->Stamp, ReadFileStamp(path));
+    return unchanged || ProfileLoad(path, profile);
 }
 
 void ProfileIndex(ProfileFile* profile) {
@@ -117,11 +125,12 @@ std::string ProfileText(const ProfileFile& profile) {
     }
 }
 
-bool ProfileSave(const ProfileFile& profile) {
+bool ProfileSave(const ProfileFile& profile, FileStamp* written, std::string* reason) {
+    if (written) *written = FileStamp{};
     if (profile.Path.empty()) return false;
-    if (!HasEdits(profile)) return ReplaceWholeFile(profile.Path.c_str(), profile.Text);
+    if (!HasEdits(profile)) return ReplaceWholeFile(profile.Path.c_str(), profile.Text, written, reason);
     try {
-        return ReplaceWholeFile(profile.Path.c_str(), EditedText(profile));
+        return ReplaceWholeFile(profile.Path.c_str(), EditedText(profile), written, reason);
     } catch (const std::exception&) {
         return false;
     }

@@ -13,6 +13,7 @@
 // A ProfileFile whose Path is empty stands for no file at all: reads give their defaults
 // and saves fail.
 #pragma once
+#include "platform.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,13 +31,19 @@ struct ProfileFile {
                                          // while indexing (marked by the top bit)
     std::vector<uint32_t> Sections;      // the first copy of each section name (into SectionLines), by name
     ProfileEdits Edits;                  // not yet applied to Text
+    FileStamp Stamp{};                   // the file as read (or as saved, Text with the edits)
 };
 
 // Reads the file at path (an empty path gives an empty profile). A missing file is no
-// error: the profile is empty and the result true. A file that exists but cannot be read
-// gives an empty profile and false; so does a UTF-16 file or one too large to index, and
-// then the profile has no path either, so that it is never saved.
+// error: the profile is empty and the result true. Any other failure (a file that exists
+// but cannot be read, a UTF-16 file, one too large to index) gives false and an empty
+// profile without a path, so that it is never saved.
 bool ProfileLoad(const char* path, ProfileFile* profile);
+
+// Makes the profile hold the file at path as it is now, as ProfileLoad does, but reads it
+// only when its Stamp is not the file's: when it was read from another path, or the file
+// changed since it was read or saved. Unchanged, the profile keeps its pending edits.
+bool ProfileRefresh(const char* path, ProfileFile* profile);
 
 // Indexes Text anew and drops any pending edits; ProfileLoad calls it. Should memory run
 // out on a huge text (or the text pass 2 GB, beyond 31-bit offsets), the profile is left
@@ -66,9 +73,12 @@ void ProfileApplyEdits(ProfileFile* profile);
 // The bytes a save would write: Text with the pending edits applied.
 std::string ProfileText(const ProfileFile& profile);
 
-// Writes the profile, its edits applied, to its Path with one atomic replacement. False on
-// any failure, and then the file on disk is as it was.
-bool ProfileSave(const ProfileFile& profile);
+// Writes the profile, its edits applied, to its Path with one atomic replacement (or in
+// place: ReplaceWholeFile). False on any failure, and then the file on disk is as it was;
+// a text larger than a load accepts is refused so, with `reason` saying why. `written`, when
+// given, receives the stamp of the file written, which a profile kept after its save takes
+// as its Stamp.
+bool ProfileSave(const ProfileFile& profile, FileStamp* written = nullptr, std::string* reason = nullptr);
 
 // One write in the manner of WritePrivateProfileStringA: load, set (or remove), save. The
 // save is made even when nothing changed, so the result always says whether the file can be

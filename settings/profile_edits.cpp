@@ -9,8 +9,9 @@
 //     stay behind the new key. A new section goes at the end of the file.
 //   - The edits of one batch are recorded (ProfileEdits) and applied as if made one after
 //     the other, each on the text the ones before it left; a key name that would not read
-//     back as that key (one with '=', or starting with ';' or '[') is applied on its own,
-//     with the batch before it.
+//     back as that key (one with '=', or starting with ';' or '[') is applied at once, with
+//     the batch before it, so that the edits after it see the line as the file reads it (a
+//     line "[x]=v" opens a section).
 #include "profile_edits.h"
 #include "profile_index.h"
 #include <cstring>
@@ -189,12 +190,10 @@ void EditProfile(ProfileFile* profile, const char* section, const char* key, con
         return;
     }
     const std::string keyName = CallerName(key);
-    const bool alone = !ReadsBackAsKey(keyName);
-    if (alone) ApplyEdits(profile);
     const uint64_t scope = SeenScope(*profile, LowerCase(sectionName));
     if (value) RecordSet(profile, scope, sectionName, keyName, OneLine(value));
     else RecordKeyRemoval(profile, scope, keyName);
-    if (alone) ApplyEdits(profile);
+    if (!ReadsBackAsKey(keyName)) ApplyEdits(profile);
 }
 
 }  // namespace profile_internal

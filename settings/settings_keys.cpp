@@ -24,19 +24,26 @@ constexpr size_t NumberText = 12;  // "-2147483648" and its terminator
 // in which case nothing may be written over it.
 static bool LoadCurrent(ProfileFile* profile) { return ProfileLoad(SettingsPath, profile); }
 
+// The settings file as this process's last save left it: its text as last read, and the
+// edits since, which that save wrote. A save reads the file again only when another writer
+// changed it, so that a step in a large file does not read and index it every time.
+static ProfileFile SavedProfile;
+
 // One load-modify-replace of the settings file. Under the settings lock the file is read
-// afresh, edited and replaced, so the keys that another process saved meanwhile survive.
-// False, with nothing written, when writes are not allowed or the file cannot be read.
+// afresh when it changed, edited and replaced, so the keys that another process saved
+// meanwhile survive. False, with nothing written, when writes are not allowed, the file
+// cannot be read, or another process keeps the lock. A failed save forgets its edits.
 template <class Edit>
 static bool Transact(const Edit& edit) {
     if (!SettingsWritesAllowed) return false;
     FileLock lock = AcquireFileLock(SettingsPath);
-    ProfileFile profile;
-    bool ok = LoadCurrent(&profile);
+    if (lock.Handle != -1) RemoveLeftTemporaries(SettingsPath);
+    bool ok = !lock.Busy && ProfileRefresh(SettingsPath, &SavedProfile);
     if (ok) {
-        edit(&profile);
-        ok = ProfileSave(profile);
+        edit(&SavedProfile);
+        ok = ProfileSave(SavedProfile, &SavedProfile.Stamp);
     }
+    if (!ok) SavedProfile = ProfileFile{};
     ReleaseFileLock(&lock);
     return ok;
 }
@@ -122,7 +129,7 @@ static ScreenPoint LoadWithPosWriteBack(ProfileFile* profile) {
     FileLock lock = AcquireFileLock(SettingsPath);
     const bool readable = LoadCurrent(profile);
     const ScreenPoint pos = ReadPos(*profile);
-    if (readable) {
+    if (readable && !lock.Busy) {
         char text[PosText];
         FormatPos(pos, text);
         ProfileSetString(profile, Choice, "Pos", text);

@@ -28,9 +28,11 @@ void ReadSeparators();  // DateSeparator and TimeSeparator from the user's regio
 // first run, saves the event list, unless writes are not allowed: then it only reads.
 LoadedSettings LoadSettings();
 
-// Each save writes its keys with one atomic replacement of the file, reading the file afresh
-// under a lock shared with other processes that save it, so their keys survive; a nonzero
-// result means the file now holds them all, zero that it is exactly as it was. Every save
+// Each save writes its keys with one atomic replacement of the file (or a guarded write in
+// place: ReplaceWholeFile), under a lock shared with other processes that save it, reading
+// the file again when it changed since this process last saved it, so their keys survive; a
+// nonzero result means the file now holds them all, zero that it is exactly as it was (as
+// when another process keeps the lock past LockWaitMilliseconds). Every save
 // but SaveNoborder writes only when SettingsUsable: with unusable settings (reported once,
 // at start) it writes nothing and reports no failure, so no caller needs to ask.
 int SaveEventList();

@@ -1,14 +1,18 @@
 // Tests of the settings file's INI component: reads, edits, atomic saves and bad input.
 #include "ini_cases.h"
+#include "platform.h"
 #include "profile.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <iterator>
 #include <cstdint>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <fstream>
 #include <random>
 #include <signal.h>
@@ -17,6 +21,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -385,6 +390,27 @@ TEST_F(ProfileFileTest, LoadTellsAMissingFileFromAnUnreadableOne) {
     EXPECT_FALSE(ProfileWriteString("s", "k", "v", fifo.c_str()));
 }
 
+// A load that fails for any reason but a missing file leaves the profile without a path,
+// so that a save after it, edited or not, fails and the file stays as it was.
+TEST_F(ProfileFileTest, AFailedLoadLeavesNothingToSave) {
+    const std::string big = Folder + "/big.ini", fifo = Folder + "/pipe.ini";
+    WriteFile(big, "[s]\r\nk=1\r\n");
+    ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(MaxWholeFileBytes) + 1), 0);  // sparse: cheap
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {Folder, fifo, big}) {
+        SCOPED_TRACE(path);
+        ProfileFile profile;
+        EXPECT_FALSE(ProfileLoad(path.c_str(), &profile));
+        EXPECT_TRUE(profile.Path.empty());
+        EXPECT_FALSE(ProfileSave(profile));
+        ProfileSetString(&profile, "s", "k", "v");
+        EXPECT_FALSE(ProfileSave(profile));
+    }
+    struct stat st;
+    ASSERT_EQ(stat(big.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<size_t>(st.st_size), MaxWholeFileBytes + 1);
+}
+
 TEST_F(ProfileFileTest, LoadKeepsEveryByteAndIndexesIt) {
     const std::string bytes(IniBytes("\xEF\xBB\xBF[s]\r\nk=a\0b\r\n\xff\xfe\n[t]\nj=2"));
     WriteFile(File, bytes);
@@ -499,6 +525,100 @@ TEST_F(ProfileFileTest, AReplacedFileKeepsItsModeAndOwner) {
     EXPECT_EQ(st.st_gid, 4322u);
 }
 
+// Runs `save` in a child that has given up root for user and group nobody, with `groups`
+// as its other groups; true when it saved.
+template <class Save>
+bool SavesAsNobody(const Save& save, const std::vector<gid_t>& groups) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const gid_t nobody = 65534;
+        if (setgroups(groups.size(), groups.data()) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
+        _exit(save() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What a replacement would lose makes the save write in place: another name of the file, an
+// owner that the saver cannot give a new file. Attributes travel with a replacement. Either
+// way the file keeps its names, owner, group, mode and attributes, and nothing is left over.
+TEST_F(ProfileFileTest, ASaveKeepsTheFilesNamesOwnerAndAttributes) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the file to another owner";
+    const std::string other = Folder + "/other.ini";
+    const gid_t staff = 50;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::vector<gid_t> saverGroups;  // empty: root saves
+    };
+    const Case cases[] = {
+        {"a second name", [&] { ASSERT_EQ(link(File.c_str(), other.c_str()), 0); }, {}},
+        {"an extended attribute",
+         [&] { ASSERT_EQ(setxattr(File.c_str(), "user.tag", "blue", 4, 0), 0) << std::strerror(errno); }, {}},
+        {"a group member's save of root's file",
+         [&] {
+             ASSERT_EQ(chown(File.c_str(), 0, staff), 0);
+             ASSERT_EQ(chmod(File.c_str(), 0664), 0);
+             ASSERT_EQ(chmod(Folder.c_str(), 0777), 0);
+         },
+         {staff}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(other);
+        std::filesystem::remove(File);
+        WriteFile(File, "[s]\r\nk=1\r\n");
+        c.make();
+        struct stat before;
+        ASSERT_EQ(stat(File.c_str(), &before), 0);
+        char tag[16] = "";
+        const ssize_t tagged = getxattr(File.c_str(), "user.tag", tag, sizeof tag);
+        auto save = [&] { return ProfileWriteString("s", "k", "2", File.c_str()); };
+        EXPECT_TRUE(c.saverGroups.empty() ? save() : SavesAsNobody(save, c.saverGroups));
+        EXPECT_EQ(ReadFile(File), "[s]\r\nk=2\r\n");
+        struct stat after;
+        ASSERT_EQ(stat(File.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        char tagAfter[16] = "";
+        EXPECT_EQ(getxattr(File.c_str(), "user.tag", tagAfter, sizeof tagAfter), tagged);
+        EXPECT_STREQ(tagAfter, tag);
+        if (before.st_nlink > 1) {
+            EXPECT_EQ(ReadFile(other), "[s]\r\nk=2\r\n");
+        }
+        for (const std::string& name : Others()) EXPECT_EQ(name, "other.ini");
+    }
+}
+
+// No save writes a file larger than a load reads: the save is refused with the reason, and
+// the file, one key short of the limit, stays as it was. The child keeps the test runner's
+// heap from holding on to 64 MB strings' worth of room, which would loosen the memory
+// limits of the tests after it.
+TEST_F(ProfileFileTest, ASaveLargerThanALoadAcceptsIsRefused) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string head = "[s]\r\nk=";
+        const std::string text = head + std::string(MaxWholeFileBytes - head.size() - 2, 'v') + "\r\n";
+        WriteFile(File, text);
+        ProfileFile profile;
+        if (!ProfileLoad(File.c_str(), &profile)) _exit(1);
+        ProfileSetString(&profile, "s", "j", "1");
+        std::string reason;
+        if (ProfileSave(profile, nullptr, &reason)) _exit(2);
+        if (reason != "would be larger than 64 MB") _exit(3);
+        if (ProfileWriteString("s", "j", "1", File.c_str())) _exit(4);
+        _exit(ReadFile(File) == text ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not loaded; 2, 4: saved; 3: another reason; 5: the file changed";
+    EXPECT_TRUE(Others().empty());
+}
+
 TEST_F(ProfileFileTest, ASaveIntoAMissingFolderOrOntoAFolderFails) {
     const std::string missing = Folder + "/missing";
     EXPECT_FALSE(ProfileWriteString("s", "k", "v", (missing + "/Tavrin.ini").c_str()));
@@ -576,7 +696,9 @@ TEST_F(ProfileFileTest, ALoadTakesAtMostFourTimesTheFileSizeOfHeap) {
 
 // A child saves two large versions in turn while it is killed at random moments; the file
 // on disk must each time be one whole version. A kill may leave a temporary file behind,
-// at most one per kill, but never a torn settings file.
+// at most one per kill, but never a torn settings file. A file with a second name is written
+// in place: there a kill may tear the file, but then the complete copy beside it holds a
+// whole version, and the next save removes that copy.
 TEST_F(ProfileFileTest, ASaveKilledAtAnyMomentLeavesAWholeFile) {
     std::string versions[2];
     for (int v = 0; v < 2; ++v) {
@@ -584,37 +706,57 @@ TEST_F(ProfileFileTest, ASaveKilledAtAnyMomentLeavesAWholeFile) {
         for (int i = 0; i < 20000 * (v + 2); ++i)
             versions[v] += "Key" + std::to_string(i) + "=" + std::string(40, static_cast<char>('a' + v)) + "\r\n";
     }
-    ProfileFile first;
-    first.Path = File;
-    first.Text = versions[0];
-    ASSERT_TRUE(ProfileSave(first));
-
-    std::mt19937 random(20240229);
-    std::uniform_int_distribution<int> delay(0, 30000);  // microseconds
-    int kills = 0;
-    for (int round = 0; round < 40; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ProfileFile profile;
-            profile.Path = File;
-            for (int i = 0; i < 10000; ++i) {
-                profile.Text = versions[i % 2 == 0 ? 1 : 0];
-                if (!ProfileSave(profile)) _exit(1);
-            }
-            _exit(0);
+    auto whole = [&](const std::string& text) { return text == versions[0] || text == versions[1]; };
+    const std::string other = Folder + "/other.ini", copy = File + UnsavedSuffix;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "written in place" : "replaced");
+        ProfileFile first;
+        first.Path = File;
+        first.Text = versions[0];
+        ASSERT_TRUE(ProfileSave(first));
+        if (linked) {
+            ASSERT_EQ(link(File.c_str(), other.c_str()), 0);
         }
-        usleep(static_cast<useconds_t>(delay(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status)) ++kills;
-        else EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed";
-        const std::string now = ReadFile(File);
-        ASSERT_TRUE(now == versions[0] || now == versions[1]) << "round " << round << ": " << now.size() << " bytes";
+
+        std::mt19937 random(20240229);
+        std::uniform_int_distribution<int> delay(0, 30000);  // microseconds
+        int kills = 0;
+        for (int round = 0; round < 40; ++round) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ProfileFile profile;
+                profile.Path = File;
+                for (int i = 0; i < 10000; ++i) {
+                    profile.Text = versions[i % 2 == 0 ? 1 : 0];
+                    if (!ProfileSave(profile)) _exit(1);
+                }
+                _exit(0);
+            }
+            usleep(static_cast<useconds_t>(delay(random)));
+            kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            if (WIFSIGNALED(status)) {
+                ++kills;
+            } else {
+                EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed";
+            }
+            const std::string now = ReadFile(File);
+            ASSERT_TRUE(whole(now) || (linked && whole(ReadFile(copy))))
+                << "round " << round << ": " << now.size() << " bytes";
+            if (linked) {
+                ASSERT_TRUE(ReadFile(other) == now);
+            }
+        }
+        EXPECT_GT(kills, 0);
+        ASSERT_TRUE(ProfileSave(first));
+        EXPECT_FALSE(std::filesystem::exists(copy));
+        std::vector<std::string> left = Others();
+        left.erase(std::remove(left.begin(), left.end(), "other.ini"), left.end());
+        EXPECT_LE(left.size(), static_cast<size_t>(kills));
+        std::filesystem::remove(other);
     }
-    EXPECT_GT(kills, 0);
-    EXPECT_LE(Others().size(), static_cast<size_t>(kills));
 }
 
 // Random bytes in bulk: the index must finish, stay inside the text, and an edit must keep

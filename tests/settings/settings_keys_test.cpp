@@ -1,8 +1,11 @@
 // Tests of the settings keys: loading with defaults and cuts, the first-run rule, every save.
 #include "settings_fixture.h"
 #include "platform.h"
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <utility>
@@ -328,8 +331,10 @@ TEST_F(SettingsKeysTest, ALinkLoopFailsTheSaveAndCreatesNothing) {
     EXPECT_TRUE(Temporaries(Folder).empty());
 }
 
-// A save killed before its rename leaves its temporary file behind; the next save removes
-// those of ours that are more than a minute old, and nothing else.
+// A save killed before its rename leaves its temporary file behind, named after the file it
+// was saving (75e3eb15 stands for "Tavrin.ini"). The next save, holding the lock, removes
+// at once those of its own file, and of ours for other files those more than a minute old,
+// and nothing else.
 TEST_F(SettingsKeysTest, ASaveRemovesStaleTemporaryFilesOfOursOnly) {
     Write(Events(1));
     struct Case {
@@ -337,7 +342,12 @@ TEST_F(SettingsKeysTest, ASaveRemovesStaleTemporaryFilesOfOursOnly) {
         time_t age;
         bool kept;
     } cases[] = {
-        {".Tavrin-a1B2c3", 120, false},  // ours and stale
+        {".Tavrin-a1B2c3-75e3eb15", 0, false},    // a save of this file: none can run now
+        {".Tavrin-d4E5f6-0badf00d", 30, true},    // another file's, whose save may still run
+        {".Tavrin-g7H8i9-0badf00d", 120, false},  // another file's, stale
+        {".Tavrin-a1B2c3-75E3EB15", 0, true},     // not our name: capital hexadecimal digits
+        {".Tavrin-a1B2c3-75e3eb1", 120, true},    // a tag too short
+        {".Tavrin-a1B2c3", 120, false},  // ours without a tag, and stale
         {".Tavrin-Zz9yY8", 61, false},
         {".Tavrin-young1", 30, true},    // ours, but its save may still run
         {".Tavrin-abc12", 120, true},    // not our name: too short
@@ -358,22 +368,54 @@ TEST_F(SettingsKeysTest, ASaveRemovesStaleTemporaryFilesOfOursOnly) {
     EXPECT_EQ(Value("Event0", "Name"), "E0");
 }
 
+// Saves an 8 KB value under key in Choice while the process may write files of 4 KB at
+// most, so that the write fails midway; the limit is lifted again before it returns.
+int SaveUnderSizeLimit(const char* key) {
+    struct rlimit old;
+    if (getrlimit(RLIMIT_FSIZE, &old) != 0) return -1;
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) return -1;
+    const int saved = SaveKey("Choice", key, std::string(8192, 'b').c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    return saved;
+}
+
 // A write that fails midway (here the file size limit) removes the temporary file it made.
 TEST_F(SettingsKeysTest, AFailedWriteRemovesItsTemporaryFileAndKeepsTheOldFile) {
     Write(Events(1));
     const std::string before = Read();
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int saved = SaveKey("Choice", "Big", std::string(8192, 'b').c_str());
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
-    signal(SIGXFSZ, SIG_DFL);
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(SaveUnderSizeLimit("Big"), 0);
     EXPECT_EQ(Read(), before);
     EXPECT_TRUE(Temporaries(Folder).empty());
+}
+
+// A save keeps the file it wrote and reads it again only when it changed since: changed in
+// place to the same size, or replaced by another file, the change survives the next save.
+// A save that failed leaves nothing of its edits for the next one to write.
+TEST_F(SettingsKeysTest, ASaveSeesEveryChangeSinceTheLastAndForgetsAFailedOne) {
+    Write(Events(1));
+    ASSERT_NE(SaveKey("Choice", "A", "1"), 0);
+    std::string text = Read();
+    text.replace(text.find("A=1"), 3, "Z=9");  // the same size, in place
+    { std::ofstream(File, std::ios::binary | std::ios::in) << text; }
+    ASSERT_NE(SaveKey("Choice", "B", "2"), 0);
+    EXPECT_EQ(Value("Choice", "Z"), "9");
+    EXPECT_EQ(Value("Choice", "A"), "<missing>");
+
+    const std::string other = Folder + "/other.ini";
+    { std::ofstream(other, std::ios::binary) << Read() << "[Mine]\r\nK=v\r\n"; }
+    ASSERT_EQ(rename(other.c_str(), File.c_str()), 0);
+    ASSERT_NE(SaveKey("Choice", "C", "3"), 0);
+    EXPECT_EQ(Value("Mine", "K"), "v");
+
+    // A save that fails as the file system refuses its size leaves the file untouched.
+    EXPECT_EQ(SaveUnderSizeLimit("Lost"), 0);
+    ASSERT_NE(SaveKey("Choice", "D", "4"), 0);
+    EXPECT_EQ(Value("Choice", "Lost"), "<missing>");
+    EXPECT_EQ(Value("Choice", "B") + Value("Choice", "C") + Value("Choice", "D"), "234");
 }
 
 // Two processes saving the same file, 500 keys each, one save per key: under the lock each
@@ -420,36 +462,149 @@ TEST_F(SettingsKeysTest, TwoWriterProcessesKeepEachOthersKeys) {
     EXPECT_EQ(Value("Event0", "Name"), "E0");
 }
 
-// A lock that another process keeps delays a save by a bounded wait at most and never fails
-// it; a lock file that cannot be made (its name too long) lets the save go on at once.
-TEST_F(SettingsKeysTest, ALockThatCannotBeHadNeitherFailsNorHangsASave) {
+// A lock that another process keeps makes a save wait a bounded time and then fail, with
+// the file as it was: a save never writes without the lock.
+TEST_F(SettingsKeysTest, ALockKeptPastTheWaitFailsTheSaveAndLeavesTheFile) {
     Write(Events(1));
+    const std::string before = Read();
     FileLock held = AcquireFileLock(File.c_str());
     ASSERT_GE(held.Handle, 0);
-    EXPECT_EQ(AcquireFileLock(File.c_str(), 50).Handle, -1);  // flock locks per open file
+    const FileLock second = AcquireFileLock(File.c_str(), 50);  // flock locks per open file
+    EXPECT_EQ(second.Handle, -1);
+    EXPECT_TRUE(second.Busy);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_NE(SaveKey("Choice", "Slow", "1"), 0);
+    EXPECT_EQ(SaveKey("Choice", "Slow", "1"), 0);
     const auto waited = std::chrono::steady_clock::now() - start;
-    ReleaseFileLock(&held);
     EXPECT_GE(waited, std::chrono::milliseconds(LockWaitMilliseconds));
     EXPECT_LT(waited, std::chrono::milliseconds(LockWaitMilliseconds + 1000));
+    EXPECT_EQ(Read(), before);
+    ReleaseFileLock(&held);
+    EXPECT_NE(SaveKey("Choice", "Slow", "1"), 0);
     EXPECT_EQ(Value("Choice", "Slow"), "1");
 
-    // A name of 251 characters is allowed, one of 256 (with ".lock") is not; the path is
-    // taken relative to the folder, as an absolute one would not fit in SettingsPath.
-    const std::string name = std::string(247, 'n') + ".ini";
+    // A name of 255 characters, the longest a folder holds, saves at once: the lock needs
+    // no longer name beside it. The path is taken relative to the folder, as an absolute
+    // one would not fit in SettingsPath.
+    const std::string name = std::string(251, 'n') + ".ini";
     File = Folder + "/" + name;
-    char before[4096];
-    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(Folder.c_str()), 0);
     UsePath(name);
     const auto quick = std::chrono::steady_clock::now();
     const int saved = SaveKey("Choice", "Slow", "2");
     const auto took = std::chrono::steady_clock::now() - quick;
-    ASSERT_EQ(chdir(before), 0);
+    ASSERT_EQ(chdir(cwd), 0);
     EXPECT_NE(saved, 0);
     EXPECT_LT(took, std::chrono::milliseconds(500));
     EXPECT_EQ(Value("Choice", "Slow"), "2");
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(dir))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whatever the folder held, a save leaves in it the settings file and nothing else, and a
+// refused save leaves it as it was; the lock follows no link and makes no file.
+TEST_F(SettingsKeysTest, ASaveLeavesNothingBesideTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder, const std::string& file)> make;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"an existing file", [](const std::string&, const std::string& file) { std::ofstream(file) << "[s]\nk=1\n"; },
+         true},
+        {"no file yet", [](const std::string&, const std::string&) {}, true},
+        {"a link where a lock file stood",
+         [](const std::string& folder, const std::string& file) {
+             ASSERT_EQ(symlink((folder + "/elsewhere").c_str(), (file + ".lock").c_str()), 0);
+         },
+         true},
+        {"a UTF-16 file", [](const std::string&, const std::string& file) { std::ofstream(file) << "\xFF\xFE[\0s\0]\0"; },
+         false},
+        {"a file over 64 MB",
+         [](const std::string&, const std::string& file) {
+             std::ofstream(file) << "[s]\nk=1\n";
+             ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(MaxWholeFileBytes) + 1), 0);
+         },
+         false},
+        {"a folder", [](const std::string&, const std::string& file) { ASSERT_EQ(mkdir(file.c_str(), 0755), 0); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = Folder + "/" + std::to_string(&c - cases);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        File = folder + "/Tavrin.ini";
+        UsePath(File);
+        c.make(folder, File);
+        std::vector<std::string> expected = Names(folder);
+        if (c.saves && !Exists()) expected.insert(expected.begin(), "Tavrin.ini");
+        EXPECT_EQ(SaveKey("Choice", "Event", "3") != 0, c.saves);
+        EXPECT_EQ(Names(folder), expected);
+        if (c.saves) {
+            EXPECT_EQ(Value("Choice", "Event"), "3");
+        }
+    }
+}
+
+// Gives up root, in a child process: user and group nobody.
+bool BecomeNobody() {
+    const gid_t nobody = 65534;
+    return setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
+}
+
+// The lock is the settings file itself, so only a user who may read the file can hold it:
+// such a user makes a save fail after the wait (never go on unlocked), and one who may not
+// read it cannot delay a save at all.
+TEST_F(SettingsKeysTest, OnlyAUserWhoMayReadTheFileCanHoldItsLock) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run a second user";
+    ASSERT_EQ(chmod(Folder.c_str(), 0755), 0);
+    for (const mode_t mode : {0644u, 0600u}) {
+        SCOPED_TRACE(mode);
+        Write(Events(1));
+        ASSERT_EQ(chmod(File.c_str(), mode), 0);
+        const std::string before = Read();
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        const pid_t holder = fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            close(gate[0]);
+            if (!BecomeNobody()) _exit(2);
+            FileLock lock = AcquireFileLock(File.c_str(), 0);
+            if (write(gate[1], lock.Handle >= 0 ? "1" : "0", 1) != 1) _exit(3);
+            sleep(LockWaitMilliseconds / 1000 + 2);  // ended by the test
+            _exit(0);
+        }
+        close(gate[1]);
+        char held = '?';
+        ASSERT_EQ(read(gate[0], &held, 1), 1);
+        close(gate[0]);
+        EXPECT_EQ(held, mode == 0644 ? '1' : '0');
+        const auto start = std::chrono::steady_clock::now();
+        const int saved = SaveKey("Choice", "Slow", "1");
+        const auto took = std::chrono::steady_clock::now() - start;
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        if (mode == 0644) {
+            EXPECT_EQ(saved, 0);
+            EXPECT_GE(took, std::chrono::milliseconds(LockWaitMilliseconds));
+            EXPECT_EQ(Read(), before);
+        } else {
+            EXPECT_NE(saved, 0);
+            EXPECT_LT(took, std::chrono::milliseconds(500));
+        }
+    }
 }
 
 // The terminal clock never writes: loading reads alone, with the results it always had.
@@ -467,7 +622,6 @@ TEST_F(SettingsKeysTest, LoadingWithoutWritesNeitherWritesBackNorSaves) {
     EXPECT_NE(LoadSettings().Usable, 0);
     EXPECT_STREQ(EventList[1].Name, "E1");
     EXPECT_EQ(Read(), withEvents);
-    EXPECT_EQ(access((File + ".lock").c_str(), F_OK), -1);  // not even the lock file
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -149,22 +150,62 @@ TEST_F(FileReplaceTest, ASaveRemovesStaleTemporaryFilesOfOursOnly) {
         EXPECT_EQ(GetFileAttributesA((Folder + "\\" + c.name).c_str()) != INVALID_FILE_ATTRIBUTES, c.kept) << c.name;
 }
 
-// Another process's lock delays a save by the bounded wait at most, and never fails it.
-TEST_F(FileReplaceTest, ASaveWaitsForTheLockABoundedTimeThenGoesOn) {
+// A lock that another thread or process keeps makes a save wait a bounded time and then
+// fail, with the file as it was; the lock is a mutex, so no lock file ever appears.
+TEST_F(FileReplaceTest, ALockKeptPastTheWaitFailsTheSaveAndMakesNoFile) {
     std::strcpy(SettingsPath, File.c_str());
     FileLock held = AcquireFileLock(File.c_str());
     ASSERT_NE(held.Handle, -1);
-    EXPECT_EQ(AcquireFileLock(File.c_str(), 50).Handle, -1);  // the lock is per handle
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_NE(SaveKey("Choice", "Slow", "1"), 0);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    ReleaseFileLock(&held);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Tavrin.ini"});
+    FileLock other = {-1, false};
+    int saved = -1;
+    std::chrono::steady_clock::duration waited{};
+    std::thread([&] {  // a mutex is had again by the thread that holds it
+        other = AcquireFileLock(File.c_str(), 50);
+        const auto start = std::chrono::steady_clock::now();
+        saved = SaveKey("Choice", "Slow", "1");
+        waited = std::chrono::steady_clock::now() - start;
+    }).join();
+    EXPECT_EQ(other.Handle, -1);
+    EXPECT_TRUE(other.Busy);
+    EXPECT_EQ(saved, 0);
     EXPECT_GE(waited, std::chrono::milliseconds(LockWaitMilliseconds - 100));
     EXPECT_LT(waited, std::chrono::milliseconds(LockWaitMilliseconds + 1500));
-    FileLock again = AcquireFileLock(File.c_str(), 0);  // released: free at once
-    EXPECT_NE(again.Handle, -1);
-    ReleaseFileLock(&again);
+    EXPECT_EQ(Contents(), "[Choice]\r\nPos=1, 2\r\n");
+    ReleaseFileLock(&held);
+    std::thread([&] {
+        FileLock again = AcquireFileLock(File.c_str(), 0);  // released: free at once
+        EXPECT_NE(again.Handle, -1);
+        ReleaseFileLock(&again);
+        saved = SaveKey("Choice", "Slow", "1");
+    }).join();
+    EXPECT_NE(saved, 0);
     EXPECT_NE(Contents().find("Slow=1"), std::string::npos);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Tavrin.ini"});
+}
+
+// A file with a second name is written in place, so both names keep showing one file; the
+// copy that guards the write is gone after it.
+TEST_F(FileReplaceTest, AHardLinkedFileIsWrittenInPlace) {
+    const std::string other = Folder + "\\other.ini";
+    ASSERT_TRUE(CreateHardLinkA(other.c_str(), File.c_str(), nullptr));
+    ASSERT_TRUE(ReplaceWholeFile(File.c_str(), "[Choice]\r\nPos=7, 8\r\n"));
+    EXPECT_EQ(Contents(), "[Choice]\r\nPos=7, 8\r\n");
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(other.c_str(), &text));
+    EXPECT_EQ(text, "[Choice]\r\nPos=7, 8\r\n");
+    std::vector<std::string> names = Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Tavrin.ini", "other.ini"}));
+}
+
+// No save writes more than a load reads back; the refused one leaves the file as it was.
+TEST_F(FileReplaceTest, ASaveLargerThanALoadAcceptsIsRefused) {
+    std::string reason;
+    EXPECT_FALSE(ReplaceWholeFile(File.c_str(), std::string(MaxWholeFileBytes + 1, 'x'), nullptr, &reason));
+    EXPECT_EQ(reason, "would be larger than 64 MB");
+    EXPECT_EQ(Contents(), "[Choice]\r\nPos=1, 2\r\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Tavrin.ini"});
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 const char CliUsage[] =
     "usage: tavrin-cli [--settings FILE | FILE] [--event N] [--at SECONDS | --watch] [--list]\n"
-    "                  [--format TEMPLATE] [--json] [--help]\n"
+    "                  [--format TEMPLATE] [--json] [--escape tmux] [--help]\n"
     "  --settings FILE  read FILE instead of Tavrin.ini in the current directory\n"
     "  --event N        show event N (counted from 0) instead of the saved one\n"
     "  --at SECONDS     show the face for SECONDS since 1970-01-01 00:00:00 UTC\n"
@@ -15,6 +15,7 @@ const char CliUsage[] =
     "  --format TEMPLATE  print TEMPLATE with its fields filled in: {name} {face} {days}\n"
     "                   {hours} {minutes} {seconds} {sign} {total} {instant} {zone}\n"
     "  --json           print a JSON object for a status bar (text, tooltip, class)\n"
+    "  --escape tmux    escape the event's texts for a tmux status line\n"
     "  --help           show this help\n";
 
 // The instants --at takes: 0001-01-01 00:00:00 to 9999-12-31 23:59:59 UTC, the years an
@@ -48,6 +49,9 @@ static bool TakeValue(const std::string& option, const char* value, CliOptions* 
         if (ParseWhole(value, EarliestAt, LatestAt, &n)) return o->At = n, true;
         *error = std::string("not a number of seconds: ") + value + " (give whole seconds since 1970-01-01 00:00:00 UTC, from " +
                  std::to_string(EarliestAt) + " to " + std::to_string(LatestAt) + ")";
+    } else if (option == "--escape") {
+        if (std::strcmp(value, "tmux") == 0) return o->TmuxEscape = true;
+        *error = std::string("unknown escape: ") + value + " (the one known is tmux)";
     } else {
         o->HasFormat = true;
         return ParseTemplate(value, &o->Format, error);
@@ -67,8 +71,9 @@ static bool TakeFlag(const std::string& option, CliOptions* o) {
 // Refuses options that cannot be honoured together.
 static bool CheckCombination(const CliOptions& o, std::string* error) {
     const char* other = o.HasAt ? "--at" : o.Watch ? "--watch" : o.HasEvent ? "--event" : o.HasFormat ? "--format"
-                        : o.Json ? "--json" : nullptr;
+                        : o.Json ? "--json" : o.TmuxEscape ? "--escape" : nullptr;
     if (o.List && other) *error = std::string("--list prints every event and cannot be combined with ") + other;
+    else if (o.Json && o.TmuxEscape) *error = "--escape tmux is for a tmux status line and cannot be combined with --json";
     else if (o.Watch && o.HasAt) *error = "--watch shows the current time and cannot be combined with --at";
     else return true;
     return false;
@@ -90,7 +95,8 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i], option = Canonical(arg);
         const bool bare = option == "--settings" && arg != option;
-        const bool takesValue = option == "--settings" || option == "--event" || option == "--at" || option == "--format";
+        const bool takesValue = option == "--settings" || option == "--event" || option == "--at" || option == "--format" ||
+                                option == "--escape";
         const char* value = bare ? argv[i] : i + 1 < argc ? argv[i + 1] : nullptr;
         if (!takesValue && !TakeFlag(option, options)) {
             *error = "unknown option: " + arg;

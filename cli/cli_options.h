@@ -15,6 +15,7 @@ struct CliOptions {
     bool HasFormat = false;
     FormatTemplate Format;
     bool Json = false;
+    bool TmuxEscape = false;  // --escape tmux: the event's texts shown by tmux as written
     bool Help = false;
 };
 

@@ -1,5 +1,6 @@
 // The terminal clock's outputs: the face, the --format line, the JSON object and the list.
 #include "cli_output.h"
+#include "cli_platform.h"
 #include "cli_text.h"
 #include "event_list.h"
 #include "face.h"
@@ -10,9 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 FaceFields FieldsAt(int64_t now) {
     const ClockFace face = ComposeClockFace(now, TargetInstant, DisplayName, DateSeparator, TimeSeparator);
@@ -57,7 +55,8 @@ static std::string JsonLine(const CliOptions& options, const FaceFields& f) {
 std::string OutputLine(const CliOptions& options, int64_t now) {
     const FaceFields f = FieldsAt(now);
     if (options.Json) return JsonLine(options, f);
-    return options.HasFormat ? RenderTemplate(options.Format, f) : f.Face;
+    if (options.HasFormat) return RenderTemplate(options.Format, f, options.TmuxEscape ? TmuxEscaped : nullptr);
+    return options.TmuxEscape ? TmuxEscaped(f.Face) : f.Face;
 }
 
 std::string EventListing() {
@@ -68,30 +67,9 @@ std::string EventListing() {
     return out;
 }
 
-#ifdef _WIN32
-// A Windows console takes UTF-16, whatever its code page; gives false when the output is
-// no console (a file or a pipe takes the UTF-8 bytes).
-static bool EmitToConsole(const std::string& text, bool* written) {
-    const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (text.empty() || !GetConsoleMode(console, &mode)) return false;
-    const int size = static_cast<int>(text.size());
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, &wide[0], units);
-    DWORD done = 0;
-    *written = WriteConsoleW(console, wide.data(), static_cast<DWORD>(units), &done, nullptr) != 0;
-    return true;
-}
-#endif
-
 bool Emit(const std::string& text) {
     errno = 0;
-#ifdef _WIN32
-    bool written = false;
-    if (EmitToConsole(text, &written)) return written;
-#endif
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    return WriteOutput(text);
 }
 
 int OutputFailure() {

@@ -7,7 +7,8 @@
 // The selected event (SelectEvent has run) seen at `now`.
 FaceFields FieldsAt(int64_t now);
 
-// The line that the options ask for at `now`, without its line end.
+// The line that the options ask for at `now`, without its line end; with --escape tmux the
+// event's texts in it are escaped for tmux.
 std::string OutputLine(const CliOptions& options, int64_t now);
 
 // Every event: index, instant and whole name, TAB-separated, one line each.

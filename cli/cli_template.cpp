@@ -89,8 +89,19 @@ bool ParseTemplate(const std::string& text, FormatTemplate* out, std::string* er
     return true;
 }
 
-std::string RenderTemplate(const FormatTemplate& parts, const FaceFields& fields) {
+std::string RenderTemplate(const FormatTemplate& parts, const FaceFields& fields, FieldEscape escape) {
+    std::vector<std::string> texts;
+    for (const TemplatePart& p : parts) texts.push_back(p.Field < 0 ? p.Literal : Fields[p.Field].Text(fields));
     std::string out;
-    for (const TemplatePart& p : parts) out += p.Field < 0 ? p.Literal : Fields[p.Field].Text(fields);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].Field < 0 || !escape) {
+            out += texts[i];
+            continue;
+        }
+        char next = '\0';
+        for (size_t j = i + 1; j < texts.size() && next == '\0'; ++j)
+            if (!texts[j].empty()) next = texts[j][0];
+        out += escape(texts[i], next);
+    }
     return out;
 }

@@ -28,7 +28,11 @@ extern const char TemplateFieldList[];
 // Splits a template into parts; "{{" and "}}" stand for braces. An unknown field, an
 // unclosed "{" or a lone "}" gives false and a one-line reason.
 bool ParseTemplate(const std::string& text, FormatTemplate* out, std::string* error);
-std::string RenderTemplate(const FormatTemplate& parts, const FaceFields& fields);
+// Escapes a field's text for where it is shown, given the character that follows it in the
+// line ('\0' at its end).
+using FieldEscape = std::string (*)(const std::string& text, char next);
+// The template with its fields filled in, each field's text passed through `escape` when given.
+std::string RenderTemplate(const FormatTemplate& parts, const FaceFields& fields, FieldEscape escape = nullptr);
 
 // Signed seconds since the event: negative before it.
 int64_t TotalSeconds(const FaceFields& fields);

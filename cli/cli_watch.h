@@ -5,6 +5,7 @@
 #include <string>
 
 // Shows lineAt(second) at the start of every second until SIGINT or SIGTERM, or until the
-// output is closed; inPlace rewrites one terminal line instead of writing a line each.
+// output is closed; inPlace rewrites one terminal line, cut to the terminal's width (read
+// again when the terminal changes size), instead of writing a line each.
 // Gives the exit code: 0, or 1 when the output failed for another reason than a closed pipe.
 int RunWatch(const std::function<std::string(int64_t)>& lineAt, bool inPlace);

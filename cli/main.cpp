@@ -1,6 +1,7 @@
 // The terminal clock: prints the clock face of an event from the settings file.
 #include "cli_options.h"
 #include "cli_output.h"
+#include "cli_platform.h"
 #include "cli_watch.h"
 #include "event_list.h"
 #include "face.h"
@@ -9,19 +10,12 @@
 #include "selection.h"
 #include "settings_keys.h"
 #include "settings_path.h"
-#include <csignal>
 #include <cstdio>
 #include <string>
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 
+// A bad command line: the reason, and where the usage is, as exit code 2.
 static int UsageError(const std::string& message) {
-    std::fprintf(stderr, "tavrin-cli: %s\n%s", message.c_str(), CliUsage);
+    std::fprintf(stderr, "tavrin-cli: %s\nTry 'tavrin-cli --help'.\n", message.c_str());
     return 2;
 }
 
@@ -58,7 +52,8 @@ static bool LoadAndSelect(const CliOptions& options, int* exitCode) {
     int32_t event = StartEventIndex(SettingsUsable, loaded.EventIndex);
     if (options.HasEvent) {
         if (options.Event < 0 || options.Event > LastEventIndex(EventList)) {
-            *exitCode = UsageError("no event " + std::to_string(options.Event) + ": " + EventRange());
+            std::fprintf(stderr, "tavrin-cli: no event %d: %s\n", options.Event, EventRange().c_str());
+            *exitCode = 2;
             return false;
         }
         event = options.Event;
@@ -70,7 +65,7 @@ static bool LoadAndSelect(const CliOptions& options, int* exitCode) {
 // Prints what the options ask for; gives the exit code.
 static int Show(const CliOptions& options) {
     if (options.Watch) {
-        const bool inPlace = !options.Json && isatty(fileno(stdout)) != 0;
+        const bool inPlace = !options.Json && OutputIsTerminal();
         return RunWatch([&options](int64_t now) { return OutputLine(options, now); }, inPlace);
     }
     const int64_t now = options.HasAt ? options.At : static_cast<int64_t>(CurrentInstant());
@@ -80,9 +75,7 @@ static int Show(const CliOptions& options) {
 
 int main(int argc, char** argv) {
     RestrictLibrarySearch();  // before anything can load a library
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);  // a closed reader shows as a failed write, which ends quietly
-#endif
+    PrepareOutput();
     CliOptions options;
     std::string error;
     if (!ParseCliOptions(argc, argv, &options, &error)) return UsageError(error);

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Tavrin need, when any is missing.
-# Usage: scripts/install-deps.sh [native|windows|all]   (default: all)
+# Usage: scripts/install-deps.sh [native|windows|cli|all]   (default: all)
+#   cli: only what building tavrin-cli takes (scripts/run.sh); native: the native build and
+#   its tests; windows: the cross build and Wine.
 set -euo pipefail
 
 what=${1:-all}
+cli=(cmake ninja-build g++)
 # The clang runtime (libFuzzer, the sanitizers) is added below, once clang's version is known.
-native=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev clang tzdata)
+# tmux runs the status-line test; dpkg-dev gives CPack the Debian package's dependencies.
+native=("${cli[@]}" googletest libgtest-dev libbenchmark-dev clang tzdata tmux dpkg-dev)
 # Wine with its own fonts and Liberation (what "Arial" resolves to there), an X server without
 # a screen, the tools the end-to-end script drives and reads it with, and zip for the package.
-windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 fonts-wine fonts-liberation
+windows=(cmake ninja-build g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 fonts-wine fonts-liberation
          xvfb xauth xdotool imagemagick x11-utils zip)
 case "$what" in
   native) wanted=("${native[@]}") ;;
   windows) wanted=("${windows[@]}") ;;
+  cli) wanted=("${cli[@]}") ;;
   all) wanted=("${native[@]}" "${windows[@]}") ;;
-  *) echo "usage: $0 [native|windows|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [native|windows|cli|all]" >&2; exit 2 ;;
 esac
 
 sudo=""
@@ -47,7 +52,7 @@ find_clang_runtime() {
 }
 
 install_missing "${wanted[@]}"
-if [ "$what" != windows ]; then
+if [ "$what" = native ] || [ "$what" = all ]; then
   find_clang_runtime
   install_missing "$runtime"
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Tavrin.exe and starts it in the current folder, passing the arguments on
-# (so `scripts/run.sh my.ini` opens that settings file): under Wine on Linux, directly on Windows.
+# Builds Tavrin.exe and tavrin-cli and starts Tavrin.exe in the current folder, passing the
+# arguments on (so `scripts/run.sh my.ini` opens that settings file): under Wine on Linux, on
+# the user's DISPLAY, directly on Windows.
 set -euo pipefail
 here=$(pwd)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,19 +10,28 @@ cd "$source_dir"
 case "$(uname -s)" in
   MINGW*|MSYS*|CYGWIN*)
     cmake -S . -B build/win -DTAVRIN_TESTS=OFF >/dev/null
-    cmake --build build/win --config Release --target Tavrin
+    cmake --build build/win --config Release --target Tavrin tavrin-cli
     exe=$(ls build/win/window/Release/Tavrin.exe build/win/window/Tavrin.exe 2>/dev/null | head -1)
     cd "$here"
     exec "$source_dir/$exe" "$@"
     ;;
 esac
 
+scripts/install-deps.sh cli
 scripts/install-deps.sh windows
+cmake --preset cli >/dev/null
+cmake --build --preset cli
+echo "run: the terminal clock is build/cli/cli/tavrin-cli" >&2
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target Tavrin
+
+# The clock has a Wine prefix of its own: a wineserver shared with the tests would put the
+# tests' windows on this desktop, and ending theirs would end the clock.
+source scripts/wine-prefix.sh
+tavrin_wine_environment "$source_dir/build/windows/wineprefix-desktop"
+tavrin_ensure_prefix
 cd "$here"
 if [ -z "${DISPLAY:-}" ]; then
   echo "run: no DISPLAY; the clock runs on a virtual X display (take a look with: import -window root shot.png)" >&2
 fi
-exec "$source_dir/scripts/wine-emulator.sh" --prefix "$source_dir/build/windows/wineprefix" \
-  "$source_dir/build/windows/window/Tavrin.exe" "$@"
+TAVRIN_DISPLAY=${DISPLAY:-} tavrin_with_display "$tavrin_wine" "$source_dir/build/windows/window/Tavrin.exe" "$@"

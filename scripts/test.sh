@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every configuration and runs every test:
 # the native suites, the same core and settings suites under ASan and UBSan, a bounded
-# libFuzzer run, and the Windows program's suites and end-to-end script under Wine.
+# libFuzzer run, and the Windows program's suites and end-to-end script under Wine, on a
+# virtual X display of their own (TAVRIN_DISPLAY=:N shows them on display :N instead).
 #
 # The last line adds up what CTest reported: "Total: N passed, N failed, N skipped". The
 # script fails (status 1) when any test failed, was skipped or did not run, or when a suite
@@ -14,7 +15,21 @@ step() { printf '\n==== %s\n' "$*"; }
 
 passed=0 failed=0 skipped=0 problems=()
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=
+# The Windows tests' wineserver, so that none outlives the display it runs on.
+end_test_wineserver() {
+  (source scripts/wine-prefix.sh && tavrin_wine_environment "$PWD/build/windows/wineprefix" && tavrin_end_wineserver)
+}
+# At any exit: the Windows tests' wineserver, then their X server, then the work folder.
+finish() {
+  set +e  # every step is tried, whatever the one before gave
+  if [ -n "$xvfb_pid" ]; then
+    end_test_wineserver
+    kill "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
 
 # The number in attribute $2 of the <testsuite> element of CTest's JUnit report $1.
 suite_count() { sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -1; }
@@ -66,8 +81,20 @@ step "Windows build and tests under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 # One Windows test at a time: they share one Wine prefix, and their windows and pixel reads
-# must not race each other.
+# must not race each other. They run on one virtual X display of this script's own, whatever
+# DISPLAY says (or on TAVRIN_DISPLAY, to watch them), where one Wine desktop serves them all
+# instead of a new one for each; the end-to-end script keeps to a display of its own.
+# Afterwards the prefix's wineserver is ended, and then the display.
+if [ -z "${TAVRIN_DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do grep -q '^[0-9]' "$work/display" && break; sleep 0.1; done
+  grep -q '^[0-9]' "$work/display" || { cat "$work/xvfb.log" >&2; echo "test: Xvfb did not start" >&2; exit 1; }
+  export TAVRIN_DISPLAY=:$(head -1 "$work/display")
+fi
+echo "Wine runs on display $TAVRIN_DISPLAY"
 run_ctest windows --preset windows
+end_test_wineserver
 
 echo
 for problem in "${problems[@]}"; do echo "FAILED: $problem"; done

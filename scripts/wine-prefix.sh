@@ -3,7 +3,9 @@
 #
 # Run:    scripts/wine-prefix.sh [--prefix DIR]   (default build/windows/wineprefix)
 # The prefix is TAVRIN_WINEPREFIX when that is set, else DIR. Creating one takes about 12
-# seconds; after that it is only checked. With no DISPLAY, Wine gets a virtual X server.
+# seconds; after that it is only checked. Wine runs on a virtual X server of its own,
+# whatever DISPLAY says, unless TAVRIN_DISPLAY names the display to use (":0" to watch the
+# tests on the real screen; scripts/run.sh sets it to show the clock).
 
 tavrin_scripts_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -15,12 +17,24 @@ tavrin_wine_environment() {
     # No Mono or Gecko installers at start-up, and no menu entries written into $HOME.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     tavrin_wine=${WINE:-wine}
+    tavrin_wineserver=${WINESERVER:-wineserver}
 }
 
-# Runs a command on the current X display, or on a fresh Xvfb server when there is none.
+# Ends the prefix's wineserver and every Wine process of it, and waits until they are gone.
+# A wineserver outlives its programs by seconds, and its desktop stays on the X display that
+# it started on: a program started meanwhile would open its windows there, on another screen.
+# With no wineserver running there is nothing to end, which is no failure.
+tavrin_end_wineserver() {
+    "$tavrin_wineserver" -k 2>/dev/null || true
+    "$tavrin_wineserver" -w 2>/dev/null || true
+}
+
+# Runs a command on the display that TAVRIN_DISPLAY names, or else on a fresh Xvfb server of
+# its own: never on the user's DISPLAY by chance, where a test's windows would meet the
+# user's and the screen's size is not the one the tests expect.
 tavrin_with_display() {
-    if [ -n "${DISPLAY:-}" ]; then
-        "$@"
+    if [ -n "${TAVRIN_DISPLAY:-}" ]; then
+        DISPLAY=$TAVRIN_DISPLAY "$@"
         return
     fi
     # xvfb-run -a picks the first display number without a lock file, so two starts at the
@@ -95,7 +109,7 @@ tavrin_use_dpi_prefix() {
         exec 8>>"$copy.lock"
         flock 8
         [ -f "$copy/.tavrin-ready" ] && [ "$(cat "$copy/.tavrin-ready")" = "$stamp" ] && exit 0
-        WINEPREFIX=$copy "${tavrin_wine}server" -k 2>/dev/null
+        WINEPREFIX=$copy tavrin_end_wineserver
         rm -rf "$copy" && cp -a "$base" "$copy" && rm -f "$copy/.tavrin-ready" || exit
         local hex
         hex=$(printf '%08x' "$dpi")

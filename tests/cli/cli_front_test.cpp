@@ -57,6 +57,43 @@ TEST(JsonStringTest, QuotesBackslashesAndControlsAreEscaped) {
     for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
 }
 
+TEST(CutToColumnsTest, TheCutFitsTheColumnsAndNeverSplitsACharacter) {
+    const struct {
+        const char* text;
+        size_t columns;
+        const char* cut;
+    } cases[] = {
+        {"Launch 0/00:00:00", 6, "Launch"},
+        {"short", 29, "short"},
+        {"exact", 5, "exact"},
+        {"any", 0, ""},
+        {"\xc3\xa9t\xc3\xa9", 2, "\xc3\xa9t"},                  // é is one column of two bytes
+        {"\xe6\x97\xa5\xe6\x9c\xac", 3, "\xe6\x97\xa5"},          // 日本: two columns each
+        {"a\xe6\x97\xa5", 2, "a"},                              // no half of a wide character
+        {"e\xcc\x81x", 1, "e\xcc\x81"},                          // the combining accent stays on its e
+        {"\xf0\x9f\x8e\x89!", 2, "\xf0\x9f\x8e\x89"},              // an emoji outside the 16-bit range
+        {"\xe2\x82\xac\xe2\x82\xac", 1, "\xe2\x82\xac"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CutToColumns(c.text, c.columns), c.cut) << c.text << " in " << c.columns;
+}
+
+TEST(TmuxEscapedTest, HashRunsAreDoubledBeforeABracketAndQuadrupledElsewhere) {
+    const struct {
+        const char* text;
+        char next;
+        const char* escaped;
+    } cases[] = {
+        {"plain", '\0', "plain"},
+        {"#[fg=red]R", '\0', "##[fg=red]R"},
+        {"##[x]", '\0', "####[x]"},
+        {"#{host}", '\0', "####{host}"},
+        {"C# ## #", '\0', "C#### ######## ####"},
+        {"ends in #", '[', "ends in ##"},  // the template's own text goes on with a [
+        {"ends in #", ' ', "ends in ####"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TmuxEscaped(c.text, c.next), c.escaped) << c.text;
+}
+
 TEST(TemplateTest, FieldsAreFilledAndBadTemplatesAreRefused) {
     FaceFields f{"Launch", " Launch -1/02:03:04  ", "(GMT) Monrovia", true, 1, 2, 3, 4, 86400};
     const struct {

@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <sstream>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <vector>
 #include <unistd.h>
@@ -118,14 +119,14 @@ TEST_F(CliTest, ErrorsAreOneLineAndExitCodesTellThemApart) {
     struct Case {
         const char* args;
         int status;
-        bool usage;
+        bool tryHelp;      // a bad command line: the pointer to --help follows
         const char* says;  // in the first line
     } cases[] = {
         {"--settings missing.ini", 1, false, "cannot read settings file missing.ini: No such file or directory"},
         {"--settings .", 1, false, "cannot read settings file .: is a folder"},
         {"missing.ini", 1, false, "cannot read settings file missing.ini: No such file or directory"},
-        {"--event 3", 2, true, "no event 3: the list holds events 0 to 2"},
-        {"--event -1", 2, true, "no event -1: the list holds events 0 to 2"},
+        {"--event 3", 2, false, "no event 3: the list holds events 0 to 2"},
+        {"--event -1", 2, false, "no event -1: the list holds events 0 to 2"},
         {"--event x", 2, true, "not an event number: x"},
         {"--at 253402300800", 2, true, "from -62135596800 to 253402300799"},
         {"--at 12x", 2, true, "not a number of seconds: 12x"},
@@ -144,6 +145,10 @@ TEST_F(CliTest, ErrorsAreOneLineAndExitCodesTellThemApart) {
         {"--format '{nope}'", 2, true, "--format has no field {nope}; the fields are {name} {face}"},
         {"--format '{name'", 2, true, "--format has a { without its }"},
         {"--format 'a}b'", 2, true, "--format has a lone }"},
+        {"--escape html", 2, true, "unknown escape: html (the one known is tmux)"},
+        {"--escape", 2, true, "option --escape needs a value"},
+        {"--json --escape tmux", 2, true, "--escape tmux is for a tmux status line and cannot be combined with --json"},
+        {"--list --escape tmux", 2, true, "cannot be combined with --escape"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -152,10 +157,9 @@ TEST_F(CliTest, ErrorsAreOneLineAndExitCodesTellThemApart) {
         EXPECT_EQ(r.out, "");
         ASSERT_FALSE(r.err.empty());
         EXPECT_EQ(r.err.find("tavrin-cli: "), 0u);
-        EXPECT_EQ(r.err.find("usage:") != std::string::npos, c.usage);
         const std::string first = r.err.substr(0, r.err.find('\n'));
         EXPECT_NE(first.find(c.says), std::string::npos) << first;
-        EXPECT_EQ(r.err.find("usage:") == std::string::npos, r.err == first + "\n") << "only the usage follows";
+        EXPECT_EQ(r.err, first + (c.tryHelp ? "\nTry 'tavrin-cli --help'.\n" : "\n"));
     }
     const CliRun help = Cli("--help");
     EXPECT_EQ(help.status, 0);
@@ -420,6 +424,60 @@ TEST_F(CliTest, WatchRewritesTheFaceInPlaceAndEndsCleanlyOnCtrlC) {
     EXPECT_NE(screen.find(" Y2k  "), std::string::npos);
     ASSERT_FALSE(screen.empty());
     EXPECT_EQ(screen.back(), '\n');
+}
+
+// The texts that a --watch on a terminal drew, in order: what follows each carriage return
+// that is not only the blanks that clear the row.
+std::vector<std::string> DrawnLines(const std::string& screen) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while ((at = screen.find('\r', at)) != std::string::npos) {
+        const size_t end = screen.find_first_of("\r\n", ++at);
+        const std::string piece = screen.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (piece.find_first_not_of(' ') != std::string::npos) lines.push_back(piece);
+    }
+    return lines;
+}
+
+// A 30-column terminal shows a face longer than its width cut to 29 columns, each drawn over a
+// blanked row; widened to 60 columns, the next line takes 59.
+TEST_F(CliTest, WatchOnANarrowTerminalCutsTheLineToItsWidthAndFollowsAResize) {
+    const std::string name = "A name of fifty characters, too long for the pane.";  // the longest kept
+    WriteFile("Tavrin.ini", OneEvent(name));
+    int master = -1;
+    struct winsize narrow = {};
+    narrow.ws_row = 10, narrow.ws_col = 30;
+    const pid_t child = forkpty(&master, nullptr, nullptr, &narrow);
+    if (child == 0) {
+        if (chdir(Folder.c_str()) != 0) _exit(127);
+        setenv("LC_ALL", "C", 1);
+        execl(TAVRIN_CLI, TAVRIN_CLI, "--watch", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    usleep(1300000);
+    struct winsize wide = narrow;
+    wide.ws_col = 60;
+    ioctl(master, TIOCSWINSZ, &wide);  // the terminal tells the program with SIGWINCH
+    usleep(300000);
+    kill(child, SIGINT);
+    std::string screen;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master, buffer, sizeof buffer)) > 0) screen.append(buffer, static_cast<size_t>(n));
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(screen.find("\r" + std::string(29, ' ') + "\r " + name.substr(0, 28)), 0u) << screen;
+    const std::vector<std::string> lines = DrawnLines(screen);
+    ASSERT_GE(lines.size(), 3u) << screen;
+    EXPECT_EQ(lines.front(), " " + name.substr(0, 28));
+    EXPECT_EQ(lines.back().substr(0, 52), " " + name + " ") << "the width is read again on a resize";
+    EXPECT_EQ(lines.back().size(), 59u) << lines.back();
+    for (const std::string& line : lines) EXPECT_TRUE(line.size() == 29 || line.size() == 59) << line;
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 1) << "one line end, after the last face";
 }
 
 }  // namespace

@@ -11,9 +11,10 @@
 #      clock, the menu with its check marks, adding an event in the Events dialog, Noborder,
 #      Always on Top, a drag, minimising with a double click and restoring from the system
 #      menu, Close, and the position saved on the way out.
-# Every screenshot is kept in ARTIFACT_DIR (default: e2e-artifacts beside the program's
-# folder), named by step, with windows.txt giving the windows' rectangles in them; the
-# settings files and Wine's output are kept there too. The first failed check ends the script
+# Each run keeps its own folder in ARTIFACT_DIR (default: e2e-artifacts beside the program's
+# folder), run-DATE-TIME-PID, with "latest" linking to the newest; the last ten are kept. It
+# holds the script's own log (e2e.log), every screenshot, named by step, windows.txt giving
+# the windows' rectangles in them, the settings files and Wine's output. The first failed check ends the script
 # with status 1 and a message naming the step; a missing tool gives status 77.
 #
 # Nothing waits a fixed time for the program: every step waits, polling, for what it needs to
@@ -38,8 +39,14 @@ done
 source "$here/../../scripts/wine-prefix.sh"
 tavrin_wine_environment "${2:-}"
 
+runs=$art
+art=$runs/run-$(date +%Y%m%d-%H%M%S)-$$
 mkdir -p "$art" || exit 2
-rm -f "$art"/*.png "$art"/*.ini "$art"/*.log "$art"/windows.txt
+ln -sfn "$(basename "$art")" "$runs/latest"
+# The ten newest runs stay; run folders sort by their date and time.
+find "$runs" -mindepth 1 -maxdepth 1 -type d -name 'run-*' | sort | head -n -10 | xargs -r rm -rf
+# Everything the script says goes to its log as well, so a failure's account outlives the run.
+exec > >(tee "$art/e2e.log") 2> >(tee -a "$art/e2e.log" >&2)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-e2e.XXXXXX") || exit 2
 
 xvfb_pid='' program_pid='' step_name=start started=$SECONDS
@@ -50,6 +57,7 @@ cleanup() {
         kill "$program_pid" 2>/dev/null
         wait_until 0.5 "the program to end" program_ended 2>/dev/null || kill -9 "$program_pid" 2>/dev/null
     fi
+    tavrin_end_wineserver
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$tmp"
 }
@@ -94,6 +102,9 @@ export DISPLAY
 
 step "checking the Wine prefix $WINEPREFIX"
 tavrin_ensure_prefix >"$art/wine-prefix.log" 2>&1 || fail "cannot prepare the Wine prefix (see wine-prefix.log)"
+# A wineserver still running from an earlier program keeps its desktop on that program's
+# display; ended, the clock's desktop starts on this private server.
+tavrin_end_wineserver
 
 # Starts the program in the folder $1, its output in the log $2.
 start_program() {

@@ -1,0 +1,55 @@
+// The terminal clock's seam on POSIX: stdio output, the terminal's size, signals, nanosleep.
+#include "cli_platform.h"
+#include <csignal>
+#include <cstdio>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+static volatile std::sig_atomic_t StopFlag = 0, ResizeFlag = 0;
+static void OnStopSignal(int) { StopFlag = 1; }
+static void OnResizeSignal(int) { ResizeFlag = 1; }
+
+void PrepareOutput() { std::signal(SIGPIPE, SIG_IGN); }
+
+bool WriteOutput(const std::string& utf8) {
+    return std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size() && std::fflush(stdout) == 0;
+}
+
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
+int OutputColumns() {
+    struct winsize size = {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
+
+// Installs the handler without SA_RESTART, so that the signal cuts a sleep short.
+static void Catch(int signal, void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+void InstallWatchSignals() {
+    Catch(SIGINT, OnStopSignal);
+    Catch(SIGTERM, OnStopSignal);
+    Catch(SIGWINCH, OnResizeSignal);
+}
+
+bool StopRequested() { return StopFlag != 0; }
+
+bool TakeResize() {
+    const bool resized = ResizeFlag != 0;
+    ResizeFlag = 0;
+    return resized;
+}
+
+void SleepToNextSecond() {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long left = 1000000000L - now.tv_nsec;  // 1 to 10^9 ns
+    const struct timespec rest = {left / 1000000000L, left % 1000000000L};
+    nanosleep(&rest, nullptr);
+}

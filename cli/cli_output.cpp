@@ -36,8 +36,8 @@ static std::string LocalDateTime(int64_t instant) {
     return VisibleText(text);
 }
 
-// The face without the blanks at its ends.
-static std::string Trimmed(const std::string& text) {
+// The face without the padding blanks that the window's layout puts at its ends.
+static std::string UnpaddedFace(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -46,7 +46,7 @@ static std::string Trimmed(const std::string& text) {
 // An object as waybar's custom modules read it: text, tooltip (the whole name and the local
 // date and time of the event) and class.
 static std::string JsonLine(const CliOptions& options, const FaceFields& f) {
-    const std::string text = options.HasFormat ? RenderTemplate(options.Format, f) : Trimmed(f.Face);
+    const std::string text = options.HasFormat ? RenderTemplate(options.Format, f) : UnpaddedFace(f.Face);
     const std::string tooltip = VisibleText(EventList[CurrentEvent].Name) + "\n" + LocalDateTime(f.Instant);
     return "{\"text\":" + JsonString(text) + ",\"tooltip\":" + JsonString(tooltip) + ",\"class\":\"" +
            (f.Future ? "future" : "past") + "\"}";

@@ -3,6 +3,7 @@
 #include "unicode.h"
 #include <windows.h>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,19 +13,23 @@
 
 const char CurrentDirectoryPrefix[] = ".\\";
 
-// Every text here is UTF-8; the wide functions get it as UTF-16 (no more units than bytes).
-static std::vector<wchar_t> Wide(const char* utf8) {
-    const size_t width = std::strlen(utf8) + 1;
-    std::vector<wchar_t> wide(width);
-    Utf8ToUtf16(utf8, reinterpret_cast<char16_t*>(wide.data()), width);
-    return wide;
-}
+// Every text here is UTF-8; the wide functions get it as UTF-16, in a buffer with room for
+// any path that Win32 takes without the long-path prefix, and a name, several times over. A
+// longer text becomes empty, so that the call fails rather than name another file.
+constexpr size_t WideUnits = 4 * MAX_PATH;
+struct Wide {
+    wchar_t Text[WideUnits];
+    explicit Wide(const char* utf8) {
+        if (Utf8ToUtf16(utf8, reinterpret_cast<char16_t*>(Text), WideUnits) < Utf16Length(utf8)) Text[0] = L'\0';
+    }
+    const wchar_t* data() const { return Text; }
+};
 
 // A wide text as UTF-8 (each unit gives at most 3 bytes).
 static std::string Utf8(const wchar_t* wide) {
-    std::vector<char> utf8(3 * std::wcslen(wide) + 1);
-    Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide), utf8.data(), utf8.size());
-    return utf8.data();
+    std::string utf8(3 * std::wcslen(wide) + 1, '\0');
+    utf8.resize(Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide), &utf8[0], utf8.size()));
+    return utf8;
 }
 
 // The file operations below, on UTF-8 paths.
@@ -89,11 +94,8 @@ FontRecord ReadSystemFont() {
     LOGFONTW lf{};
     GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
     FontRecord f{};
-    f.lfHeight = lf.lfHeight, f.lfWidth = lf.lfWidth, f.lfEscapement = lf.lfEscapement;
-    f.lfOrientation = lf.lfOrientation, f.lfWeight = lf.lfWeight, f.lfItalic = lf.lfItalic;
-    f.lfUnderline = lf.lfUnderline, f.lfStrikeOut = lf.lfStrikeOut, f.lfCharSet = lf.lfCharSet;
-    f.lfOutPrecision = lf.lfOutPrecision, f.lfClipPrecision = lf.lfClipPrecision, f.lfQuality = lf.lfQuality;
-    f.lfPitchAndFamily = lf.lfPitchAndFamily;
+    static_assert(offsetof(FontRecord, lfFaceName) == offsetof(LOGFONTW, lfFaceName), "the fields before the face match");
+    std::memcpy(&f, &lf, offsetof(LOGFONTW, lfFaceName));
     lf.lfFaceName[LF_FACESIZE - 1] = L'\0';
     Utf16ToUtf8(reinterpret_cast<const char16_t*>(lf.lfFaceName), f.lfFaceName, sizeof f.lfFaceName);
     return f;
@@ -335,8 +337,8 @@ bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* 
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
     const std::string folder = FolderOf(path);
-    const std::vector<wchar_t> wideFolder = Wide(folder.c_str());
-    if (wideFolder.size() - 1 > MAX_PATH - 14) return false;
+    const Wide wideFolder(folder.c_str());
+    if (std::wcslen(wideFolder.data()) > MAX_PATH - 14) return false;
     RemoveStaleTemporaries(folder);
     wchar_t wideTemp[MAX_PATH + 16];
     if (!GetTempFileNameW(wideFolder.data(), L"tvr", 0, wideTemp)) return false;
@@ -365,13 +367,12 @@ void RemoveLeftTemporaries(const char*) {}
 // as the file system compares names, and hashed (64-bit FNV-1a), as a mutex name holds no
 // backslash and at most MAX_PATH characters.
 static std::string LockName(const char* path) {
-    std::vector<wchar_t> wide = Wide(path), full(32768);
+    const Wide wide(path);
+    std::vector<wchar_t> full(32768), upper(2 * 32768);
     const DWORD n = GetFullPathNameW(wide.data(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n > 0 && n < full.size()) wide.assign(full.begin(), full.begin() + n + 1);  // with its terminator
-    std::vector<wchar_t> upper(wide.size() * 2 + 1, L'\0');
-    const int m = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, wide.data(), -1, upper.data(),
-                               static_cast<int>(upper.size()));
-    const std::string name = Utf8(m > 0 ? upper.data() : wide.data());
+    const wchar_t* chosen = n > 0 && n < full.size() ? full.data() : wide.data();
+    const int m = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, chosen, -1, upper.data(), static_cast<int>(upper.size()));
+    const std::string name = Utf8(m > 0 ? upper.data() : chosen);
     uint64_t hash = 14695981039346656037ull;
     for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     char text[64];
@@ -407,54 +408,38 @@ void ReleaseFileLock(FileLock* lock) {
 // The code page SelectAnsiCodePage chose; CP_ACP until then.
 static UINT SelectedCodePage = CP_ACP;
 
-// Text in a code page to UTF-16 and on to UTF-8: false when a sequence had no character.
-static bool CodePageToUtf8(UINT page, const std::string& bytes, std::string* utf8) {
-    const int size = static_cast<int>(bytes.size());
-    bool whole = true;
-    int units = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+// Text in code page `from` to code page `to` through UTF-16, appended to *out; NUL bytes
+// pass as they are. False when a sequence of `from` has no character (the platform's
+// replacement then stands in) or a character has no form in `to`: best fit (Ω as O) is
+// refused, and so is every use of the default character.
+static bool Recode(UINT from, UINT to, const std::string& in, std::string* out) {
+    const int size = static_cast<int>(in.size());
     DWORD flags = MB_ERR_INVALID_CHARS;
-    if (units == 0) whole = false, flags = 0, units = MultiByteToWideChar(page, 0, bytes.data(), size, nullptr, 0);
-    if (units <= 0) return false;
-    std::vector<wchar_t> wide(static_cast<size_t>(units));
-    MultiByteToWideChar(page, flags, bytes.data(), size, wide.data(), units);
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-    const size_t start = utf8->size();
-    utf8->resize(start + static_cast<size_t>(length));
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, &(*utf8)[start], length, nullptr, nullptr);
-    return whole;
-}
-
-// UTF-8 to UTF-16 and on to the code page: false when a character has no form in it. Best
-// fit (Ω as O) is refused, and so is every use of the default character.
-static bool Utf8ToCodePage(UINT page, const std::string& utf8, std::string* bytes) {
-    const int size = static_cast<int>(utf8.size());
-    const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-    if (units <= 0) return false;
-    std::vector<wchar_t> wide(static_cast<size_t>(units));
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), units);
-    const bool utf = (page == CP_ACP ? GetACP() : page) == CP_UTF8;
+    int units = MultiByteToWideChar(from, flags, in.data(), size, nullptr, 0);
+    const bool whole = units > 0 || size == 0;
+    if (!whole) flags = 0, units = MultiByteToWideChar(from, flags, in.data(), size, nullptr, 0);
+    std::vector<wchar_t> wide(static_cast<size_t>(units) + 1);
+    MultiByteToWideChar(from, flags, in.data(), size, wide.data(), units);
+    const bool toUtf8 = (to == CP_ACP ? GetACP() : to) == CP_UTF8;
     BOOL usedDefault = FALSE;
-    const DWORD flags = utf ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL* used = utf ? nullptr : &usedDefault;
-    const int length = WideCharToMultiByte(page, flags, wide.data(), units, nullptr, 0, nullptr, used);
-    if (length <= 0 || usedDefault) return false;
-    const size_t start = bytes->size();
-    bytes->resize(start + static_cast<size_t>(length));
-    WideCharToMultiByte(page, flags, wide.data(), units, &(*bytes)[start], length, nullptr, used);
-    return !usedDefault;
+    const DWORD toFlags = toUtf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL* used = toUtf8 ? nullptr : &usedDefault;
+    const int length = WideCharToMultiByte(to, toFlags, wide.data(), units, nullptr, 0, nullptr, used);
+    const size_t start = out->size();
+    out->resize(start + static_cast<size_t>(length));
+    if (length > 0) WideCharToMultiByte(to, toFlags, wide.data(), units, &(*out)[start], length, nullptr, used);
+    return whole && !usedDefault;
 }
 
 bool DecodeAnsi(const std::string& bytes, std::string* utf8) {
-    if (bytes.empty()) return true;
-    const size_t start = utf8->size();
-    if (!CodePageToUtf8(SelectedCodePage, bytes, utf8)) return false;
-    std::string back;  // a page with two forms of one character would change unchanged lines
-    return Utf8ToCodePage(SelectedCodePage, utf8->substr(start), &back) && back == bytes;
+    std::string decoded, back;
+    const bool whole = Recode(SelectedCodePage, CP_UTF8, bytes, &decoded);
+    *utf8 += decoded;
+    // A page with two forms of one character would change unchanged lines.
+    return whole && Recode(CP_UTF8, SelectedCodePage, decoded, &back) && back == bytes;
 }
 
-bool EncodeAnsi(const std::string& utf8, std::string* bytes) {
-    return utf8.empty() || Utf8ToCodePage(SelectedCodePage, utf8, bytes);
-}
+bool EncodeAnsi(const std::string& utf8, std::string* bytes) { return Recode(CP_UTF8, SelectedCodePage, utf8, bytes); }
 
 bool SelectAnsiCodePage(const char* name) {
     if (!name) return false;

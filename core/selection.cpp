@@ -4,7 +4,7 @@
 
 int32_t CurrentEvent = 0;
 int64_t TargetInstant = 0;
-char DisplayName[NameWidth] = "";
+char DisplayName[NameWidth];  // zero-filled, so empty
 
 static void (*SaveLink)(int32_t index) = nullptr;
 static SelectionWindowLinks WindowLinks = {nullptr, nullptr};

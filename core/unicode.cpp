@@ -2,22 +2,21 @@
 #include "unicode.h"
 #include <cstring>
 
-void AppendUtf8(uint32_t c, std::string* out) {
+size_t EncodeUtf8(uint32_t c, char out[4]) {
     if (c < 0x80) {
-        *out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        *out += static_cast<char>(0xC0 | (c >> 6));
-        *out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *out += static_cast<char>(0xE0 | (c >> 12));
-        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        *out += static_cast<char>(0xF0 | (c >> 18));
-        *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (c & 0x3F));
+        out[0] = static_cast<char>(c);
+        return 1;
     }
+    const size_t n = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    static const unsigned char Lead[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+    for (size_t i = n - 1; i > 0; --i, c >>= 6) out[i] = static_cast<char>(0x80 | (c & 0x3F));
+    out[0] = static_cast<char>(Lead[n] | c);
+    return n;
+}
+
+void AppendUtf8(uint32_t c, std::string* out) {
+    char bytes[4];
+    out->append(bytes, EncodeUtf8(c, bytes));
 }
 
 uint32_t ReadUtf8(const char* text, size_t size, size_t at, size_t* length, bool* valid) {
@@ -130,7 +129,6 @@ size_t Utf8ToUtf16(const char* utf8, char16_t* out, size_t width) {
 size_t Utf16ToUtf8(const char16_t* utf16, char* out, size_t width) {
     if (width == 0) return 0;
     size_t n = 0;
-    std::string one;
     for (const char16_t* p = utf16; *p; ++p) {
         uint32_t c = *p;
         if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
@@ -139,11 +137,11 @@ size_t Utf16ToUtf8(const char16_t* utf16, char* out, size_t width) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = ReplacementCharacter;
         }
-        one.clear();
-        AppendUtf8(c, &one);
-        if (n + one.size() > width - 1) break;
-        std::memcpy(out + n, one.data(), one.size());
-        n += one.size();
+        char bytes[4];
+        const size_t length = EncodeUtf8(c, bytes);
+        if (n + length > width - 1) break;
+        std::memcpy(out + n, bytes, length);
+        n += length;
     }
     out[n] = '\0';
     return n;

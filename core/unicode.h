@@ -14,6 +14,9 @@ constexpr uint32_t ReplacementCharacter = 0xFFFD;
 // Basic Multilingual Plane, 4 for each pair of surrogates, so 3 a unit at most.
 constexpr size_t MaxUtf8BytesOfUnits(size_t units) { return 3 * units; }
 
+// Writes the character c (at most U+10FFFF, no surrogate) as UTF-8; gives its bytes.
+size_t EncodeUtf8(uint32_t c, char out[4]);
+
 // Appends the character c (at most U+10FFFF, no surrogate) as UTF-8.
 void AppendUtf8(uint32_t c, std::string* out);
 

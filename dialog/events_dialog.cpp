@@ -1,5 +1,6 @@
 // The Events dialog: a private copy of the event list, edited and written back on OK.
 #include "events_dialog.h"
+#include "events_box_fit.h"
 #include "message_box.h"
 #include "selection.h"
 #include "settings_keys.h"
@@ -12,7 +13,7 @@
 #include <cwchar>
 
 EventRecord* WorkingList = nullptr;
-char LocalZoneLabel[LocalZoneLabelWidth] = "";
+char LocalZoneLabel[LocalZoneLabelWidth];  // zero-filled, so empty
 
 enum ValueList { MonthList, DayList, YearList, HourList, MinuteList, SecondList, AmPmList, ZoneList };
 constexpr int ValueListCount = IdZoneList - IdMonthList + 1;  // the template's lists 206 to 213
@@ -25,10 +26,9 @@ static HWND Dialog = nullptr;
 static HWND EventNameList = nullptr;
 static HWND ValueLists[ValueListCount];  // in the order of ValueList
 static int EditedRow = 0;
-static char PendingName[NameWidth] = "";
+static char PendingName[NameWidth];
 static WNDPROC EditorBaseProc = nullptr;
 
-constexpr int ZoneListExtent = 564;  // pixels the zone row's text scrolls over
 constexpr int VisibleNameRows = 8;
 // A value list's row text: the zone labels are the longest rows, and none reaches 63 characters.
 constexpr int RowTextWidth = 64;
@@ -183,6 +183,7 @@ static void OnInitDialog(HWND dialog) {
     SelectRow(ShownEvent);
     FillValueLists();
     BuildLocalZoneLabel(ValueLists[ZoneList], CurrentZoneCode());
+    FitEventsBox(dialog);
     ShowSelectedTime();
     SetFocus(EventNameList);
 }
@@ -359,11 +360,18 @@ static void OnCommand(int id, int code) {
     }
 }
 
+// Posted after a change of scale, once the platform has scaled the dialog to the new one.
+constexpr UINT RefitMessage = WM_APP + 1;
+
 INT_PTR CALLBACK EventsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         OnInitDialog(dialog);
         return FALSE;  // the set-up placed the focus itself
     }
+    // Moved to a monitor of another scale: the platform scales the dialog and its fonts, then
+    // the controls that the new scale leaves short are widened again.
+    if (message == WM_DPICHANGED) PostMessageW(dialog, RefitMessage, 0, 0);
+    if (message == RefitMessage) FitEventsBox(dialog);
     if (message == WM_COMMAND && WorkingList) OnCommand(LOWORD(wParam), HIWORD(wParam));
     return FALSE;
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Makes the README's pictures, docs/clock.png, docs/events.png and docs/noborder.png, from the real Tavrin.exe under Wine.
+# Makes the README's pictures, docs/clock.png, docs/events.png, docs/noborder.png and docs/events-144dpi.png, from the real Tavrin.exe under Wine.
 #
 # Run:  scripts/screenshots.sh [TAVRIN.EXE]   (default build/windows/window/Tavrin.exe, built
 #       by the windows preset)
 # The program runs twice on a private Xvfb server, in a temporary folder with a settings file
 # of a few events written here: first framed in its own colours, where the clock is taken and
-# then the Events dialog as it opens over it; then without a frame in amber on dark blue. The
-# clock's pictures are doubled in size pixel for pixel. The faces show the time of the run.
+# then the Events dialog as it opens over it; then without a frame in amber on dark blue; then
+# the clock and the dialog again on a screen of 144 pixels per inch. The clock's own pictures
+# are doubled in size pixel for pixel. The faces show the time of the run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 exe=${1:-$root/build/windows/window/Tavrin.exe}
@@ -114,24 +115,30 @@ DISPLAY=:$(head -1 "$tmp/display")
 export DISPLAY
 tavrin_ensure_prefix
 
-# The clock, framed, in its own colours; then the Events dialog from its menu (right button, E).
+# Opens the Events dialog from the clock's menu (right button, E) and writes picture $1 of the
+# clock and the dialog together; the clock is the window at X Y W H.
+shoot_events_over_clock() {
+  local cx=$X cy=$Y cw=$W ch=$H left top right bottom
+  xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2)) click 3
+  wait_until 5 "the clock's menu" menu_open
+  xdotool key e
+  wait_until 5 'the window "Events"' find_window Events
+  wait_still
+  rect "$window"
+  left=$((cx < X ? cx : X)) top=$((cy < Y ? cy : Y))
+  right=$((cx + cw > X + W ? cx + cw : X + W)) bottom=$((cy + ch > Y + H ? cy + ch : Y + H))
+  write_png "$1" "$tmp/screen.png" -crop "$((right - left))x$((bottom - top))+${left}+${top}" +repage \
+    -bordercolor black -border 6
+}
+
+# The clock, framed, in its own colours; then the Events dialog from its menu.
 start_program "Pos=16, 16"
 wait_until 30 'the clock "Moved to Lisbon Tavrin"' find_window "Moved to Lisbon Tavrin"
 clock=$window
 wait_still
 rect "$clock"
 write_png docs/clock.png "$tmp/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage -bordercolor black -border 4 -sample 200%
-cx=$X cy=$Y cw=$W ch=$H
-xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2)) click 3
-wait_until 5 "the clock's menu" menu_open
-xdotool key e
-wait_until 5 'the window "Events"' find_window Events
-wait_still
-rect "$window"
-left=$((cx < X ? cx : X)) top=$((cy < Y ? cy : Y))
-right=$((cx + cw > X + W ? cx + cw : X + W)) bottom=$((cy + ch > Y + H ? cy + ch : Y + H))
-write_png docs/events.png "$tmp/screen.png" -crop "$((right - left))x$((bottom - top))+${left}+${top}" +repage \
-  -bordercolor black -border 6
+shoot_events_over_clock docs/events.png
 stop_program
 
 # Without a frame, amber characters on dark blue.
@@ -141,4 +148,14 @@ clock=$window
 wait_still
 rect "$clock"
 write_png docs/noborder.png "$tmp/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage -bordercolor black -border 4 -sample 200%
+stop_program
+
+# At 150 % (144 pixels per inch), in the prefix's copy with that scale: the clock and the
+# Events dialog as they open, at their own size.
+tavrin_use_dpi_prefix 144
+start_program "Pos=16, 16"
+wait_until 30 'the clock "Moved to Lisbon Tavrin"' find_window "Moved to Lisbon Tavrin"
+wait_still
+rect "$window"
+shoot_events_over_clock docs/events-144dpi.png
 stop_program

@@ -8,6 +8,8 @@
 # and none outlives that display (programs that share a prefix thus run one at a time). With
 # TAVRIN_DISPLAY set, the program runs there and the wineserver is left running, for the next
 # program on the same display: whoever chose the display ends it (scripts/test.sh does).
+# TAVRIN_LOGPIXELS=N runs it in the prefix's copy with N pixels per inch (120, 144, 192: 125 %,
+# 150 %, 200 %), whose wineserver is ended after it on any display.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
@@ -24,10 +26,15 @@ fi
 tavrin_wine_environment "$prefix"
 tavrin_ensure_prefix || { echo "wine-emulator: cannot prepare $WINEPREFIX" >&2; exit 125; }
 # On a display of its own, a wineserver left by an earlier program (one killed before it could
-# end it) would keep its desktop on that program's display.
-own_display=1
-[ -z "${TAVRIN_DISPLAY:-}" ] || own_display=
-[ -z "$own_display" ] || tavrin_end_wineserver
+# end it) would keep its desktop on that program's display. The copies at other scales are
+# not the prefix that test.sh ends, so their wineserver always ends with their program.
+own_server=1
+[ -z "${TAVRIN_DISPLAY:-}" ] || own_server=
+if [ -n "${TAVRIN_LOGPIXELS:-}" ]; then
+    tavrin_use_dpi_prefix "$TAVRIN_LOGPIXELS" || { echo "wine-emulator: cannot prepare $WINEPREFIX" >&2; exit 125; }
+    own_server=1
+fi
+[ -z "$own_server" ] || tavrin_end_wineserver
 
 # Wine's helper processes (wineserver, explorer) inherit the program's output and outlive it
 # by seconds; CTest would wait for them to close it. So the program writes to files, and two
@@ -43,5 +50,5 @@ tail -s 0.05 -n +1 -f --pid=$program "$err" | grep --line-buffered -v '^X connec
 wait $program
 status=$?
 wait
-[ -z "$own_display" ] || tavrin_end_wineserver
+[ -z "$own_server" ] || tavrin_end_wineserver
 exit $status

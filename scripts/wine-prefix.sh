@@ -96,6 +96,33 @@ tavrin_ensure_prefix() {
     )
 }
 
+# Makes WINEPREFIX-dpiN, a copy of the finished WINEPREFIX whose screen has N pixels per
+# inch (the LogPixels that the display settings write), and makes it WINEPREFIX. The copy is
+# made before any Wine process runs in it, so its registry files are edited as text.
+tavrin_use_dpi_prefix() {
+    local dpi=$1 base=$WINEPREFIX copy=$WINEPREFIX-dpi$1 stamp
+    case $dpi in '' | *[!0-9]*) echo "wine-prefix: LogPixels must be a number, not '$dpi'" >&2; return 1 ;; esac
+    stamp="$(cat "$base/.tavrin-ready"), LogPixels $dpi"
+    export WINEPREFIX=$copy
+    [ -f "$copy/.tavrin-ready" ] && [ "$(cat "$copy/.tavrin-ready")" = "$stamp" ] && return 0
+    (
+        exec 8>>"$copy.lock"
+        flock 8
+        [ -f "$copy/.tavrin-ready" ] && [ "$(cat "$copy/.tavrin-ready")" = "$stamp" ] && exit 0
+        WINEPREFIX=$copy tavrin_end_wineserver
+        rm -rf "$copy" && cp -a "$base" "$copy" && rm -f "$copy/.tavrin-ready" || exit
+        local hex
+        hex=$(printf '%08x' "$dpi")
+        # The fonts' and the system's LogPixels, and the user's own under Control Panel\Desktop
+        # (after the key's #time line).
+        sed -i 's/^"LogPixels"=dword:.*/"LogPixels"=dword:'"$hex"'/' "$copy/system.reg" "$copy/user.reg" &&
+            sed -i '/^\[Control Panel\\\\Desktop\]/{n;a "LogPixels"=dword:'"$hex"'
+}' "$copy/user.reg" || exit
+        [ "$(cat "$copy/system.reg" "$copy/user.reg" | grep -c '^"LogPixels"=dword:'"$hex")" = 3 ] || { echo "wine-prefix: cannot set LogPixels in $copy" >&2; exit 1; }
+        printf '%s\n' "$stamp" >"$copy/.tavrin-ready"
+    )
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -eu
     prefix=

@@ -20,8 +20,6 @@ using profile_internal::IndexText;
 
 namespace {
 
-constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
-
 // Leaves the profile empty and without a path, so that reads give their defaults and no
 // save can write what could not be held.
 void MakeUnusable(ProfileFile* profile) {
@@ -48,11 +46,9 @@ bool DecodeFile(ProfileFile* profile) {
 std::string Encoded(const ProfileFile& profile, const std::string& text, TextEncoding* written) {
     TextEncoding encoding = profile.Encoding;
     std::string bytes;
-    const bool utf16 = encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
-    if (utf16 || !EncodeText(text, encoding, &bytes)) {
-        if (!utf16) encoding = TextEncoding::Utf16Le;
-        if (text.compare(0, 3, Utf8Mark) == 0) EncodeText(text, encoding, &bytes);
-        else EncodeText(Utf8Mark + text, encoding, &bytes);
+    if (!EncodeText(text, encoding, &bytes)) {
+        encoding = TextEncoding::Utf16Le;
+        EncodeText(text, encoding, &bytes);
     }
     if (written) *written = encoding;
     return bytes;

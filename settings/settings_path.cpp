@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-char SettingsPath[SettingsPathWidth] = "";
+char SettingsPath[SettingsPathWidth];  // zero-filled, so empty
 
 // The working text holds the two-character prefix, the tail and the terminator: a tail of
 // more than SettingsPathLength - 2 (257) characters cannot be taken with its prefix, and is

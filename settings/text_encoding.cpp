@@ -8,7 +8,6 @@
 namespace {
 
 constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
-constexpr char ReplacementUtf8[] = "\xEF\xBF\xBD";
 
 bool StartsWith(const std::string& bytes, const char* mark, size_t length) {
     return bytes.size() >= length && bytes.compare(0, length, mark, length) == 0;
@@ -21,65 +20,64 @@ bool IsAscii(const std::string& bytes) {
     return true;
 }
 
-// UTF-16 (without regard to a mark, which decodes as U+FEFF) to UTF-8.
+// UTF-16 (without regard to a mark, which decodes as U+FEFF) to UTF-8, written in place
+// into room for the longest result: 3 bytes a unit.
 bool DecodeUtf16(const std::string& bytes, bool bigEndian, std::string* text) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t units = bytes.size() / 2;
+    const size_t units = bytes.size() / 2, start = text->size();
     const int high = bigEndian ? 0 : 1, low = bigEndian ? 1 : 0;
     bool whole = bytes.size() % 2 == 0;
-    text->reserve(text->size() + units + units / 2);
+    text->resize(start + 3 * units + 3);
+    char* out = &(*text)[start];
     for (size_t i = 0; i < units; ++i) {
-        const uint32_t u = static_cast<uint32_t>(p[2 * i + high]) << 8 | p[2 * i + low];
-        if (u < 0x80) {
-            *text += static_cast<char>(u);
+        uint32_t c = static_cast<uint32_t>(p[2 * i + high]) << 8 | p[2 * i + low];
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
             continue;
         }
-        if (u < 0xD800 || u > 0xDFFF) {
-            AppendUtf8(u, text);
-            continue;
-        }
-        if (u <= 0xDBFF && i + 1 < units) {
-            const uint32_t next = static_cast<uint32_t>(p[2 * i + 2 + high]) << 8 | p[2 * i + 2 + low];
-            if (next >= 0xDC00 && next <= 0xDFFF) {
-                AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00), text);
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            const uint32_t next = i + 1 < units ? static_cast<uint32_t>(p[2 * i + 2 + high]) << 8 | p[2 * i + 2 + low] : 0;
+            if (c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
                 ++i;
-                continue;
+            } else {
+                c = ReplacementCharacter;  // a surrogate without its partner
+                whole = false;
             }
         }
-        *text += ReplacementUtf8;  // a surrogate without its partner
-        whole = false;
+        out += EncodeUtf8(c, out);
     }
-    if (bytes.size() % 2 != 0) *text += ReplacementUtf8;  // the odd last byte
+    if (bytes.size() % 2 != 0) out += EncodeUtf8(ReplacementCharacter, out);  // the odd last byte
+    text->resize(static_cast<size_t>(out - text->data()));
     return whole;
 }
 
-void AppendUnit(uint32_t u, bool bigEndian, std::string* bytes) {
-    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-    if (bigEndian) *bytes += hi, *bytes += lo;
-    else *bytes += lo, *bytes += hi;
-}
-
-// Valid UTF-8 (as every decoded text is) to UTF-16.
+// Valid UTF-8 (as every decoded text is) to UTF-16 with its mark (added when the text does
+// not start with U+FEFF), written in place into room for the longest result: 2 bytes for
+// each byte of UTF-8, and the mark.
 void EncodeUtf16(const std::string& text, bool bigEndian, std::string* bytes) {
-    bytes->reserve(bytes->size() + 2 * text.size());
+    const size_t start = bytes->size();
+    bytes->resize(start + 2 * text.size() + 2);
+    char* out = &(*bytes)[start];
+    const int high = bigEndian ? 0 : 1, low = bigEndian ? 1 : 0;
+    auto unit = [&](uint32_t u) {
+        out[high] = static_cast<char>(u >> 8), out[low] = static_cast<char>(u & 0xFF);
+        out += 2;
+    };
+    if (!StartsWith(text, Utf8Mark, 3)) unit(0xFEFF);
     for (size_t at = 0; at < text.size();) {
-        const unsigned char b = static_cast<unsigned char>(text[at]);
-        if (b < 0x80) {
-            AppendUnit(b, bigEndian, bytes);
-            ++at;
-            continue;
-        }
         size_t length;
         bool valid;
         const uint32_t c = ReadUtf8(text.data(), text.size(), at, &length, &valid);
         at += length;
         if (c < 0x10000) {
-            AppendUnit(c, bigEndian, bytes);
+            unit(c);
         } else {
-            AppendUnit(0xD800 + ((c - 0x10000) >> 10), bigEndian, bytes);
-            AppendUnit(0xDC00 + ((c - 0x10000) & 0x3FF), bigEndian, bytes);
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
         }
     }
+    bytes->resize(static_cast<size_t>(out - bytes->data()));
 }
 
 // UTF-8 whose invalid bytes each become U+FFFD.

@@ -28,8 +28,8 @@ bool DecodeText(const std::string& bytes, TextEncoding encoding, std::string* te
 // text (valid UTF-8, or ASCII in the ANSI code page) are kept without a copy.
 bool DecodeTextInPlace(std::string* bytes, TextEncoding encoding);
 
-// Sets *bytes to the UTF-8 text in the encoding. False when the ANSI code page cannot hold
-// one of its characters.
+// Sets *bytes to the UTF-8 text in the encoding, UTF-16 always with its mark. False when the
+// ANSI code page cannot hold one of its characters.
 bool EncodeText(const std::string& text, TextEncoding encoding, std::string* bytes);
 
 // A few words on why a file in this encoding did not decode without loss, for messages.

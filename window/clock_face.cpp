@@ -4,6 +4,7 @@
 #include "frame.h"
 #include "gdi_objects.h"
 #include "placement.h"
+#include "screens.h"
 #include "selection.h"
 #include "settings_keys.h"
 #include "wide_text.h"
@@ -15,14 +16,11 @@ SIZE WindowSize = {0, 0};
 RECT SecondsRect = {0, 0, 0, 0};
 bool SecondsRectStale = false;
 
-static bool PlacedOnAMonitor = false;
-
 void ResetClockFace() {
     LayoutTextLength = LayoutDays = 0;
     WindowSize = {0, 0};
     SecondsRect = {0, 0, 0, 0};
     SecondsRectStale = false;
-    PlacedOnAMonitor = false;
 }
 
 void ForceNewLayout(HWND hwnd) {
@@ -61,14 +59,13 @@ static void MakeLayout(HWND hwnd, HDC hdc, const ClockFace& face) {
         if (extent.cy > WindowSize.cy) WindowSize.cy = extent.cy;
     }
     if (!NoborderFlag) {
-        WindowSize.cx += 2 * GetSystemMetrics(SM_CXDLGFRAME);
-        WindowSize.cy += 2 * GetSystemMetrics(SM_CYDLGFRAME);
+        WindowSize.cx += 2 * MetricAtDpi(SM_CXDLGFRAME, FaceDpi);
+        WindowSize.cy += 2 * MetricAtDpi(SM_CYDLGFRAME, FaceDpi);
     }
     WindowSize.cy += 3;
-    if (!PlacedOnAMonitor) {
-        KeepOnAMonitor(WindowSize);
-        PlacedOnAMonitor = true;
-    }
+    // Wholly on the monitors' work areas: a saved position at start, and a window at the right
+    // or bottom edge that grew, are moved just far enough.
+    KeepOnScreens(WindowSize);
     MoveWindow(hwnd, WindowPos.x, WindowPos.y, WindowSize.cx, WindowSize.cy, TRUE);
 }
 

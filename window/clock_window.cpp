@@ -16,7 +16,6 @@
 #include "tick.h"
 #include "wide_text.h"
 #include <cstdio>
-#include <string>
 
 // The title: the selected event's DisplayName, a blank and the program's name, in UTF-8 and
 // in UTF-16 units.
@@ -32,11 +31,12 @@ static void ShowSelectionInTitle() {
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
 // The start's warning; a file that exists but could not be loaded in full is named with why.
-static void WarnUnusableSettings(HWND hwnd, const std::string& problem) {
-    const std::string first = problem.empty() ? "Unable to read or create Initialization file."
-                                              : "Unable to read Initialization file " + std::string(SettingsPath) + ": " +
-                                                    problem + ".";
-    TellUser(hwnd, (first + "\r\n\nYour preferences will not be saved for future use.").c_str(), MB_ICONWARNING);
+static void WarnUnusableSettings(HWND hwnd, const char* problem) {
+    static const char Rest[] = "\r\n\nYour preferences will not be saved for future use.";
+    char text[SettingsPathWidth + 256];
+    if (*problem) std::snprintf(text, sizeof text, "Unable to read Initialization file %s: %s.%s", SettingsPath, problem, Rest);
+    else std::snprintf(text, sizeof text, "Unable to read or create Initialization file.%s", Rest);
+    TellUser(hwnd, text, MB_ICONWARNING);
 }
 
 // Creation: font, separators, settings with the colours and the colour choosers, the saved
@@ -57,7 +57,7 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* create) {
     SetClockColors(hwnd, loaded.BackColor, loaded.CharColor);
     InitColorChoosers(loaded.CustomColors);
     SlowFlag = loaded.Slow;
-    if (!SettingsUsable) WarnUnusableSettings(hwnd, loaded.Problem);
+    if (!SettingsUsable) WarnUnusableSettings(hwnd, loaded.Problem.c_str());
     SelectEvent(StartEventIndex(SettingsUsable, loaded.EventIndex));
     SetNoborder(hwnd, loaded.Noborder != 0);
     return 0;
@@ -98,11 +98,30 @@ static LRESULT OnEndSession(WPARAM ending) {
     return 0;
 }
 
+// The window's monitor has another scale (it moved there, or the user changed it): the
+// face's font at the new scale, the rectangle that the system suggests for it, and a new
+// layout, which sizes the window to the new face. The font keys keep their values.
+static LRESULT OnDpiChanged(HWND hwnd, WPARAM dpis, LPARAM suggested) {
+    const RECT& r = *reinterpret_cast<const RECT*>(suggested);
+    RescaleClockFont(hwnd, HIWORD(dpis));
+    if (!IsIconic(hwnd))  // WindowPos follows the move
+        SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ForceNewLayout(hwnd);
+    return 0;
+}
+
 // The regional settings changed: new separators, so a new layout.
 static LRESULT OnSettingChange(HWND hwnd) {
     ReadSeparators();
     ForceNewLayout(hwnd);
     return 0;
+}
+
+// Moved or sized, by the program or by the system: the position follows, and so does the
+// keep-on-top check.
+static void OnWindowPosChanged(HWND hwnd, const WINDOWPOS* to) {
+    UpdateTopmostCheck(hwnd);
+    FollowWindow(hwnd, *to);
 }
 
 static LRESULT OnSystemCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -123,8 +142,9 @@ LRESULT CALLBACK ClockWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_PAINT: return OnPaint(hwnd);
     case WM_QUERYENDSESSION: return OnQueryEndSession(hwnd, wParam, lParam);
     case WM_ENDSESSION: return OnEndSession(wParam);
+    case WM_DPICHANGED: return OnDpiChanged(hwnd, wParam, lParam);
     case WM_WININICHANGE: return OnSettingChange(hwnd);
-    case WM_WINDOWPOSCHANGED: UpdateTopmostCheck(hwnd); break;
+    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam)); break;
     case WM_KEYDOWN: return OnKey(wParam);
     // The pop-up menu is SystemMenu itself: its choices act as system commands.
     case WM_COMMAND: return OnSystemCommand(hwnd, wParam, lParam);
@@ -133,6 +153,7 @@ LRESULT CALLBACK ClockWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_MOUSEMOVE: return OnPointerMove(hwnd, wParam);
     case WM_LBUTTONDOWN: OnLeftPress(hwnd, lParam); break;
     case WM_LBUTTONUP: OnLeftRelease(); break;
+    case WM_CAPTURECHANGED: OnCaptureChanged(hwnd, lParam); break;
     case WM_LBUTTONDBLCLK:
         if (OnLeftDoubleClick(hwnd, lParam)) return 0;
         OnLeftPress(hwnd, lParam);

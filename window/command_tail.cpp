@@ -3,7 +3,6 @@
 #include "unicode.h"
 #include <windows.h>
 #include <cwchar>
-#include <vector>
 
 std::string CommandTail() {
     const wchar_t* p = GetCommandLineW();
@@ -15,7 +14,7 @@ std::string CommandTail() {
         while (*p > L' ') ++p;
     }
     while (*p && *p <= L' ') ++p;
-    std::vector<char> tail(3 * std::wcslen(p) + 1);
-    Utf16ToUtf8(reinterpret_cast<const char16_t*>(p), tail.data(), tail.size());
-    return tail.data();
+    std::string tail(3 * std::wcslen(p) + 1, '\0');
+    tail.resize(Utf16ToUtf8(reinterpret_cast<const char16_t*>(p), &tail[0], tail.size()));
+    return tail;
 }

@@ -1,12 +1,17 @@
 // The program's drawing objects: counted creations and deletions, the clock's font, its colours.
 #include "gdi_objects.h"
 #include "clock_state.h"
+#include "font_scale.h"
+#include "screens.h"
 #include "wide_text.h"
+#include <cstddef>
 #include <cstring>
 
 HFONT ClockFont = nullptr;
 static FontRecord Description = {};
 const FontRecord& FontDescription = Description;
+static UINT Dpi = USER_DEFAULT_SCREEN_DPI;
+const UINT& FaceDpi = Dpi;
 static uint32_t Back = 0, Chars = 0;
 const uint32_t& BackColor = Back;
 const uint32_t& CharColor = Chars;
@@ -43,24 +48,19 @@ void TrackedDelete(HGDIOBJ object) {
 
 int LiveGdiObjects() { return Live; }
 
+// The fields before the face name lie alike in both.
+static_assert(offsetof(FontRecord, lfFaceName) == offsetof(LOGFONTW, lfFaceName), "the fields before the face match");
+
 LOGFONTW ToLogFont(const FontRecord& f) {
     LOGFONTW w = {};
-    w.lfHeight = f.lfHeight, w.lfWidth = f.lfWidth, w.lfEscapement = f.lfEscapement;
-    w.lfOrientation = f.lfOrientation, w.lfWeight = f.lfWeight, w.lfItalic = f.lfItalic;
-    w.lfUnderline = f.lfUnderline, w.lfStrikeOut = f.lfStrikeOut, w.lfCharSet = f.lfCharSet;
-    w.lfOutPrecision = f.lfOutPrecision, w.lfClipPrecision = f.lfClipPrecision, w.lfQuality = f.lfQuality;
-    w.lfPitchAndFamily = f.lfPitchAndFamily;
+    std::memcpy(&w, &f, offsetof(LOGFONTW, lfFaceName));
     ToWide(f.lfFaceName, w.lfFaceName, LF_FACESIZE);
     return w;
 }
 
 FontRecord FromLogFont(const LOGFONTW& w) {
     FontRecord f = {};
-    f.lfHeight = w.lfHeight, f.lfWidth = w.lfWidth, f.lfEscapement = w.lfEscapement;
-    f.lfOrientation = w.lfOrientation, f.lfWeight = w.lfWeight, f.lfItalic = w.lfItalic;
-    f.lfUnderline = w.lfUnderline, f.lfStrikeOut = w.lfStrikeOut, f.lfCharSet = w.lfCharSet;
-    f.lfOutPrecision = w.lfOutPrecision, f.lfClipPrecision = w.lfClipPrecision, f.lfQuality = w.lfQuality;
-    f.lfPitchAndFamily = w.lfPitchAndFamily;
+    std::memcpy(&f, &w, offsetof(LOGFONTW, lfFaceName));
     wchar_t face[LF_FACESIZE];
     std::memcpy(face, w.lfFaceName, sizeof face);
     face[LF_FACESIZE - 1] = L'\0';
@@ -76,24 +76,35 @@ static void SelectIntoWindow(HWND hwnd, HFONT font) {
     ReleaseDC(hwnd, dc);
 }
 
+// A description's sizes are pixels at the system's scale; the face is drawn at the monitor's.
+static HFONT FontAt(const FontRecord& description, UINT dpi) {
+    const LOGFONTW scaled = FontAtScale(ToLogFont(description), dpi, SystemDpi());
+    return TrackedFont(&scaled);
+}
+
 void CreateClockFont(HWND hwnd, const FontRecord& description) {
     Description = description;
-    const LOGFONTW lf = ToLogFont(Description);
-    ClockFont = TrackedFont(&lf);
+    Dpi = WindowDpi(hwnd);
+    ClockFont = FontAt(Description, Dpi);
     if (!ClockFont) ClockFont = StockFont();
     SelectIntoWindow(hwnd, ClockFont);
 }
 
-bool ReplaceClockFont(HWND hwnd, const FontRecord& description) {
-    const LOGFONTW lf = ToLogFont(description);
-    HFONT font = TrackedFont(&lf);
+// The font in use gives way to one of this description at this scale.
+static bool SwapClockFont(HWND hwnd, const FontRecord& description, UINT dpi) {
+    HFONT font = FontAt(description, dpi);
     if (!font) return false;
     SelectIntoWindow(hwnd, font);
     TrackedDelete(ClockFont);
     ClockFont = font;
     Description = description;
+    Dpi = dpi;
     return true;
 }
+
+bool ReplaceClockFont(HWND hwnd, const FontRecord& description) { return SwapClockFont(hwnd, description, Dpi); }
+
+bool RescaleClockFont(HWND hwnd, UINT dpi) { return SwapClockFont(hwnd, Description, dpi); }
 
 // The platform refuses to delete a font that is selected: the stock font takes its place first.
 void DeleteClockFont() {

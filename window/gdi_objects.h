@@ -24,14 +24,20 @@ FontRecord FromLogFont(const LOGFONTW& font);
 // The font of the face, selected into the window's own context, which keeps it from then on.
 // Exactly one is in use from the window's creation to its destruction.
 extern HFONT ClockFont;
-// The description of the font in use; only the two operations below change it.
+// The description of the font in use; only the operations below change it. Its sizes are
+// pixels at the system's scale.
 extern const FontRecord& FontDescription;
-// Makes ClockFont from description (the stock system font when the platform refuses it).
+// The scale (pixels per inch) that ClockFont is drawn at: that of the window's monitor.
+extern const UINT& FaceDpi;
+// Makes ClockFont from description at the scale of the window's monitor (the stock system
+// font when the platform refuses it).
 void CreateClockFont(HWND hwnd, const FontRecord& description);
-// A new font from description takes ClockFont's place, selected before the old one is
-// deleted, and FontDescription becomes description. false when the platform cannot make
-// it: the old font and its description stay in use.
+// A new font from description takes ClockFont's place at FaceDpi, selected before the old
+// one is deleted, and FontDescription becomes description. false when the platform cannot
+// make it: the old font and its description stay in use.
 bool ReplaceClockFont(HWND hwnd, const FontRecord& description);
+// The same, for FontDescription at a new scale, which becomes FaceDpi.
+bool RescaleClockFont(HWND hwnd, UINT dpi);
 // Deletes ClockFont after putting the stock font in its place in the window's context.
 void DeleteClockFont();
 

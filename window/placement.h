@@ -11,6 +11,11 @@ void TakeWindowRect(HWND hwnd);    // the window's corner as the platform has it
 // Moves the window, of outer size `size`, to pos, or by (dx, dy) from where it is.
 void MoveClockTo(HWND hwnd, ScreenPoint pos, SIZE size);
 void MoveClockBy(HWND hwnd, int dx, int dy, SIZE size);
-// A saved position that leaves a window of `size` on no monitor (one since removed) would
-// lose the clock off screen: this brings it onto the nearest work area.
-void KeepOnAMonitor(SIZE size);
+// Moves WindowPos just far enough that a window of `size` there stands wholly on the
+// monitors' work areas: a saved position partly or wholly off them (a monitor since
+// removed), a window at the right or bottom edge that a layout made larger.
+void KeepOnScreens(SIZE size);
+// The window was moved, by the program or by the system (a monitor removed, a new scale):
+// WindowPos follows it, so that the position saved is where it stands. A minimised window
+// keeps the place it had before.
+void FollowWindow(HWND hwnd, const WINDOWPOS& to);

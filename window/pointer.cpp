@@ -57,6 +57,14 @@ void OnLeftRelease() {
     ReleaseCapture();
 }
 
+// The capture went elsewhere (another window took it, or the system did for a dialog or
+// the task switcher): no release will come, so the press ends here as a release ends it.
+void OnCaptureChanged(HWND hwnd, LPARAM newCapture) {
+    if (reinterpret_cast<HWND>(newCapture) == hwnd) return;
+    ReleaseAutoRepeat();
+    DragOrigin = NoDrag;
+}
+
 // The pop-up is SystemMenu itself; its choice arrives afterwards as WM_COMMAND.
 LRESULT OnRightPress(HWND hwnd, LPARAM lParam) {
     POINT p = {LowSigned(static_cast<DWORD>(lParam)), HighSigned(static_cast<DWORD>(lParam))};

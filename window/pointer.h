@@ -10,6 +10,7 @@ void OnLeftPress(HWND hwnd, LPARAM lParam);
 bool OnLeftDoubleClick(HWND hwnd, LPARAM lParam);  // true when it minimised the window
 LRESULT OnPointerMove(HWND hwnd, WPARAM wParam);
 void OnLeftRelease();
+void OnCaptureChanged(HWND hwnd, LPARAM newCapture);  // a lost capture ends the press
 LRESULT OnRightPress(HWND hwnd, LPARAM lParam);
 LRESULT OnKey(WPARAM key);
 LRESULT OnMoveCommand(HWND hwnd, WPARAM wParam, LPARAM lParam);

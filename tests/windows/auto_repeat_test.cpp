@@ -8,7 +8,8 @@ class AutoRepeatTest : public ClockTest {
 protected:
     // One action: 'f' a press in the lower half of the step zone (forward), 'b' in its upper
     // half (backward), 'o' a press right of the zone, 'r' the release, 's' a tick with a new
-    // second, 't' a tick in the same second, 'm' a pointer movement without a button.
+    // second, 't' a tick in the same second, 'm' a pointer movement without a button, 'c'
+    // the capture taken by another window.
     void Act(char action) {
         const int h = WindowSize.cy / 2;
         switch (action) {
@@ -19,8 +20,22 @@ protected:
         case 's': ++FakeNow; Tick(); break;
         case 't': Tick(); break;
         case 'm': SendMessageA(Clock, WM_MOUSEMOVE, 0, MAKELPARAM(h, 0)); break;
+        case 'c': SetCapture(Thief()); break;
         }
     }
+
+    // Another window of the program, to take the pointer capture from the clock.
+    HWND Thief() {
+        if (!ThiefWindow) ThiefWindow = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        return ThiefWindow;
+    }
+    void TearDown() override {
+        if (ThiefWindow) DestroyWindow(ThiefWindow);
+        ClockTest::TearDown();
+    }
+
+private:
+    HWND ThiefWindow = nullptr;
 };
 
 char StateLetter(RepeatState state) {
@@ -45,6 +60,8 @@ TEST_F(AutoRepeatTest, StepsAtThePressSkipsTheFirstSecondThenStepsEachSecondUnti
         {"frfss", "11223", "HIHRR"},              // a new press skips its first second again
         {"osssr", "00000", "IIIII"},              // right of the zone: a drag, no repeat
         {"fsmsr", "11122", "HRRRI"},              // a movement keeps the repeat going
+        {"fscssr", "111111", "HRIIII"},           // a lost capture ends the press: no more steps
+        {"fcfss", "11223", "HIHRR"},              // a press after a lost capture repeats anew
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.actions);

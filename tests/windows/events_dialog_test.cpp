@@ -217,6 +217,69 @@ std::vector<std::string> Names(int n) {
     return names;
 }
 
+// What one control of the dialog needs to show its text whole, and the room it has, in pixels.
+struct Room {
+    std::string What;
+    SIZE Need, Has;
+};
+
+// The size of a text drawn on one line in the control's own font; prefix marks ("&") as the
+// control itself takes them when `format` leaves them on.
+SIZE TextSize(HWND control, const std::string& text, UINT format) {
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    RECT r = {0, 0, 0, 0};
+    DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | format);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// Every child control of the dialog with its need and its room. A label needs its text; a
+// push button its text inside the raised edge and the focus frame (two edges a side); a
+// group box its caption and half a line either side. A value list needs its widest row (the
+// value it shows once scrolled there) and a pixel of indent, beside its scroll bar, which
+// the client area leaves out; one whose rows scroll sideways needs them within its scrolling
+// width instead. Every list needs one row's height.
+std::vector<Room> Rooms(HWND dialog) {
+    std::vector<Room> rooms;
+    const int edge = GetSystemMetrics(SM_CXEDGE);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[32] = "", text[128] = "";
+        GetClassNameA(c, cls, sizeof cls);
+        GetWindowTextA(c, text, sizeof text);
+        RECT client;
+        GetClientRect(c, &client);
+        const LONG style = GetWindowLongA(c, GWL_STYLE);
+        Room room = {std::to_string(GetDlgCtrlID(c)) + " " + cls + " \"" + text + "\"", {0, 0}, {client.right, client.bottom}};
+        if (lstrcmpiA(cls, "Static") == 0) {
+            room.Need = TextSize(c, text, 0);
+        } else if (lstrcmpiA(cls, "Button") == 0 && (style & BS_TYPEMASK) == BS_GROUPBOX) {
+            room.Need = TextSize(c, text, 0);
+            room.Need.cx += room.Need.cy;
+        } else if (lstrcmpiA(cls, "Button") == 0) {
+            room.Need = TextSize(c, text, 0);
+            room.Need.cx += 4 * edge;
+        } else if (lstrcmpiA(cls, "ListBox") == 0) {
+            room.Need.cy = static_cast<LONG>(SendMessageA(c, LB_GETITEMHEIGHT, 0, 0));
+            if (GetDlgCtrlID(c) == IdEventNameList) {
+                rooms.push_back(room);
+                continue;
+            }
+            if (style & WS_HSCROLL) room.Has.cx = static_cast<LONG>(SendMessageA(c, LB_GETHORIZONTALEXTENT, 0, 0));
+            const int rows = static_cast<int>(SendMessageA(c, LB_GETCOUNT, 0, 0));
+            for (int r = 0; r < rows; ++r) {
+                char row[128] = "";
+                if (SendMessageA(c, LB_GETTEXTLEN, static_cast<WPARAM>(r), 0) >= LRESULT(sizeof row)) continue;
+                SendMessageA(c, LB_GETTEXT, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(row));
+                room.Need.cx = std::max(room.Need.cx, TextSize(c, row, DT_NOPREFIX).cx + 1);
+            }
+        }
+        rooms.push_back(room);
+    }
+    return rooms;
+}
+
 class EventsDialogTest : public ClockTest {
 protected:
     void SetUp() override {
@@ -978,6 +1041,67 @@ TEST_F(EventsDialogTest, AwkwardNamesTypedInComeBackExactlyAfterARestart) {
     EXPECT_EQ(Title(), names[count - 1] + " Tavrin");
     RunEvents({Check([&](const EventsBox& box) { EXPECT_EQ(box.Rows(), names); }), Cancel()});
 }
+// At every scale each label, button and group box shows its text whole, and each value list
+// its widest value and one row; the whole dialog stays on the screen. Run at 96, 120, 144
+// and 192 pixels per inch (TAVRIN_LOGPIXELS, which CTest sets for a copy of the prefix).
+TEST_F(EventsDialogTest, EveryControlShowsItsTextWholeAtTheScreensScale) {
+    WriteSettings(Samples(3, 1));
+    Start();
+    RunEvents({
+        Check([&](const EventsBox& box) {
+            HDC screen = GetDC(nullptr);
+            const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+            ReleaseDC(nullptr, screen);
+            char wanted[8] = "";
+            if (GetEnvironmentVariableA("TAVRIN_LOGPIXELS", wanted, sizeof wanted)) {
+                EXPECT_EQ(dpi, std::atoi(wanted));
+            }
+            RECT outer, client, work;
+            GetWindowRect(box.Dialog, &outer);
+            GetClientRect(box.Dialog, &client);
+            SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+            std::printf("%d dpi: the dialog %ld x %ld, its client area %ld x %ld\n", dpi, outer.right - outer.left,
+                        outer.bottom - outer.top, client.right, client.bottom);
+            EXPECT_TRUE(outer.left >= work.left && outer.top >= work.top && outer.right <= work.right &&
+                        outer.bottom <= work.bottom);
+            // Grown controls pushed the others aside: none covers another, and each lies in
+            // the dialog's client area and within the group box that holds it at 96 dpi.
+            std::vector<std::pair<std::string, RECT>> placed;
+            for (HWND c = GetWindow(box.Dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                char text[64] = "";
+                GetWindowTextA(c, text, sizeof text);
+                RECT r;
+                GetWindowRect(c, &r);
+                MapWindowPoints(nullptr, box.Dialog, reinterpret_cast<POINT*>(&r), 2);
+                EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                    << placed.size() << " \"" << text << "\"";
+                placed.push_back({"control " + std::to_string(placed.size()) + " \"" + text + "\"", r});
+            }
+            const RECT names = placed[2].second, time = placed[9].second;  // the two group boxes
+            for (size_t i = 0; i < placed.size(); ++i) {
+                const RECT& r = placed[i].second;
+                const RECT* holder = i >= 3 && i <= 8 ? &names : i >= 10 ? &time : nullptr;
+                if (holder) {
+                    EXPECT_TRUE(r.left > holder->left && r.right < holder->right && r.bottom < holder->bottom)
+                        << placed[i].first;
+                }
+                for (size_t k = i + 1; k < placed.size(); ++k) {
+                    RECT both;
+                    if (i == 2 || i == 9 || k == 2 || k == 9) continue;
+                    EXPECT_FALSE(IntersectRect(&both, &r, &placed[k].second)) << placed[i].first << " and " << placed[k].first;
+                }
+            }
+            for (const Room& room : Rooms(box.Dialog)) {
+                std::printf("  %-34s needs %4ld x %3ld, has %4ld x %3ld\n", room.What.c_str(), room.Need.cx,
+                            room.Need.cy, room.Has.cx, room.Has.cy);
+                EXPECT_LE(room.Need.cx, room.Has.cx) << room.What;
+                EXPECT_LE(room.Need.cy, room.Has.cy) << room.What;
+            }
+        }),
+        Cancel(),
+    });
+}
+
 }  // namespace
 
 namespace {

@@ -344,6 +344,12 @@ TEST(Resources, ManifestIsAppliedByTheLoader) {
     ASSERT_TRUE(QueryActCtxSettingsW(0, nullptr, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings",
                                      L"dpiAware", dpiAware, 16, nullptr));
     EXPECT_STREQ(dpiAware, L"true");
+    WCHAR dpiAwareness[32] = L"";
+    ASSERT_TRUE(QueryActCtxSettingsW(0, nullptr, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+                                     L"dpiAwareness", dpiAwareness, 32, nullptr));
+    EXPECT_STREQ(dpiAwareness, L"PerMonitorV2, System");
+    // The loader took the first value: each monitor's own scale, not the system's.
+    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_PER_MONITOR_AWARE);
 
     // Element records differ in size between Windows releases, so each identifier is looked
     // for anywhere in the returned block.

@@ -75,19 +75,6 @@ size_t Utf8Length(const std::string& utf8) {
     return n;
 }
 
-// The character whose UTF-8 sequence starts at utf8[*at], advancing *at past it; a byte
-// that starts no well-formed sequence counts as one character of its own.
-static uint32_t NextCharacter(const std::string& utf8, size_t* at) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[*at]);
-    const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    size_t i = 1;
-    for (; i < length && *at + i < utf8.size() && (static_cast<unsigned char>(utf8[*at + i]) & 0xC0) == 0x80; ++i)
-        c = c << 6 | (static_cast<unsigned char>(utf8[*at + i]) & 0x3F);
-    *at += i;
-    return c;
-}
-
 // Ranges of characters by the columns they take on a terminal.
 struct CharacterRange {
     uint32_t First, Last;
@@ -115,10 +102,11 @@ static size_t ColumnsOf(uint32_t c) { return InRanges(c, ZeroWidth) ? 0 : InRang
 std::string CutToColumns(const std::string& utf8, size_t columns) {
     size_t used = 0, at = 0;
     while (at < utf8.size()) {
-        size_t next = at;
-        const size_t width = ColumnsOf(NextCharacter(utf8, &next));
+        size_t length;
+        bool valid;
+        const size_t width = ColumnsOf(ReadUtf8(utf8.data(), utf8.size(), at, &length, &valid));
         if (used + width > columns) break;
-        used += width, at = next;
+        used += width, at += length;
     }
     return utf8.substr(0, at);
 }

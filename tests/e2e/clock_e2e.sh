@@ -237,6 +237,16 @@ wait_clock_ready() {
     wait_until 5 "the clock to show its face" clock_ready || fail "the clock shows no face (see ${1:-the screen})"
 }
 
+# Waits up to 30 s for the clock window titled $1, then for its face to settle; $2 is the
+# program's log, named when it fails. Sets clock.
+clock_title=
+found_clock() { clock=$(find_window "$clock_title"); [ -n "$clock" ]; }
+wait_for_clock() {
+    clock_title=$1
+    wait_until 30 "a window titled \"$1\"" found_clock || fail "no window titled \"$1\" within 30 s (see $2)"
+    wait_clock_ready "$2"
+}
+
 # Checks that the clock runs: the face changes within 2.5 s.
 face_changed() { grab "$clock" tick1 && [ "$(count_changed tick0 tick1)" -gt 0 ]; }
 check_ticking() {
@@ -435,9 +445,7 @@ TZ=(GMT) Greenwich
 EOF
 start_program "$tmp/run1" wine-run1.log
 clock=
-found_clock() { clock=$(find_window "E0 Tavrin"); [ -n "$clock" ]; }
-wait_until 30 "a window titled \"E0 Tavrin\"" found_clock || fail "no window titled \"E0 Tavrin\" within 30 s (see wine-run1.log)"
-wait_clock_ready wine-run1.log
+wait_for_clock "E0 Tavrin" wine-run1.log
 shot 01-three-events
 [ "$WX,$WY" = "300,200" ] || fail "the window is at $WX,$WY, expected the saved position 300,200"
 crop 01-three-events clock1 "$WW" "$WH" "$WX" "$WY"
@@ -530,9 +538,7 @@ cp "$run_dir/Tavrin.ini" "$art/run1-Tavrin.ini"
 step "run 2: starting in an empty folder"
 mkdir "$tmp/run2"
 start_program "$tmp/run2" wine-run2.log
-found_clock() { clock=$(find_window "Y2k  Tavrin"); [ -n "$clock" ]; }
-wait_until 30 "a window titled \"Y2k  Tavrin\"" found_clock || fail "no window titled \"Y2k  Tavrin\" within 30 s (see wine-run2.log)"
-wait_clock_ready wine-run2.log
+wait_for_clock "Y2k  Tavrin" wine-run2.log
 shot 03-first-run
 [ "$WX,$WY" = "0,0" ] || fail "a first run put the window at $WX,$WY, expected 0,0"
 [ "$WW" -gt $((3 * WH)) ] && [ "$WH" -ge 12 ] && [ "$WH" -le 60 ] ||
@@ -729,9 +735,7 @@ ini3="$tmp/run3/Жук 東京/my.ini"
 printf '; notes: Caf\xe9\r\n[Choice]\r\nPos=120, 140\r\nEvent=0\r\n[Event0]\r\nName=Caf\xe9 \x80\r\nMonth=Jan\r\nDay=01\r\nYear=2000\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Greenwich\r\n[Event1]\r\nName=Second\r\nMonth=Jul\r\nDay=04\r\nYear=2010\r\nHour=12\r\nMin=30\r\nSec=00\r\nAmPm=pm\r\nTZ=(GMT) Greenwich\r\n' >"$ini3"
 cp "$ini3" "$tmp/ansi-before.ini"
 start_program_named "$tmp/run3" wine-run3.log Жук '東京\my.ini'
-found_clock() { clock=$(find_window "Café € Tavrin"); [ -n "$clock" ]; }
-wait_until 30 "a window titled \"Café € Tavrin\"" found_clock || fail "no window titled \"Café € Tavrin\" within 30 s (see wine-run3.log)"
-wait_clock_ready wine-run3.log
+wait_for_clock "Café € Tavrin" wine-run3.log
 shot 18-cafe
 xdotool windowfocus "$clock" 2>/dev/null
 xdotool key Right
@@ -743,9 +747,7 @@ cmp -s "$ini3" "$tmp/ansi-expected.ini" || { cp "$ini3" "$art/run3-ansi.ini"; fa
 
 step "run 3: names in other scripts typed into the Events dialog; the file becomes UTF-16LE"
 start_program_named "$tmp/run3" wine-run3b.log Жук '東京\my.ini'
-found_clock() { clock=$(find_window "Second Tavrin"); [ -n "$clock" ]; }
-wait_until 30 "a window titled \"Second Tavrin\"" found_clock || fail "no window titled \"Second Tavrin\" (see wine-run3b.log)"
-wait_clock_ready wine-run3b.log
+wait_for_clock "Second Tavrin" wine-run3b.log
 open_menu
 read_menu 20-menu-run3
 own 1; choose
@@ -776,9 +778,7 @@ cp "$ini3" "$art/run3-unicode.ini"
 
 step "run 3: a restart shows the typed name from the UTF-16LE file"
 start_program_named "$tmp/run3" wine-run3c.log Жук '東京\my.ini'
-found_clock() { clock=$(find_window "$typed Tavrin"); [ -n "$clock" ]; }
-wait_until 30 "a window titled \"$typed Tavrin\"" found_clock || fail "no window titled \"$typed Tavrin\" after the restart (see wine-run3c.log)"
-wait_clock_ready wine-run3c.log
+wait_for_clock "$typed Tavrin" wine-run3c.log
 shot 24-restarted
 xdotool windowfocus "$clock" 2>/dev/null
 xdotool key Left

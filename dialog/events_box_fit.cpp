@@ -135,9 +135,9 @@ bool Settle(std::vector<Child>& children, bool across, LONG least) {
     return moved;
 }
 
-}  // namespace
-
-void FitEventsBox(HWND dialog) {
+// The dialog's children with their rectangles in its client area, each label led by the
+// control that it stands over (at most `reach` pixels below it).
+std::vector<Child> ReadChildren(HWND dialog, LONG reach) {
     std::vector<Child> children;
     for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
         RECT r;
@@ -146,20 +146,21 @@ void FitEventsBox(HWND dialog) {
         const bool box = IsClass(w, L"Button") && (GetWindowLongW(w, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
         children.push_back({w, r, r, box, -1});
     }
-    RECT gap = {0, 0, KeptGap, KeptGap}, reach = {0, 0, 0, LabelReach};
-    MapDialogRect(dialog, &gap);
-    MapDialogRect(dialog, &reach);
-    // Each label follows the control that it stands over.
     for (Child& label : children) {
         if (!IsClass(label.Window, L"Static")) continue;
         for (size_t k = 0; k < children.size(); ++k) {
             const RECT& r = children[k].Before;
             if (children[k].GroupBox || IsClass(children[k].Window, L"Static")) continue;
-            if (r.top >= label.Before.bottom && r.top <= label.Before.bottom + reach.bottom &&
+            if (r.top >= label.Before.bottom && r.top <= label.Before.bottom + reach &&
                 r.left < label.Before.right && label.Before.left < r.right)
                 label.Leader = static_cast<int>(k);
         }
     }
+    return children;
+}
+
+// Grows each child's rectangle to what it needs; true when any was too small.
+bool GrowToNeeds(std::vector<Child>& children) {
     bool grown = false;
     for (Child& child : children) {
         RECT client;
@@ -169,12 +170,13 @@ void FitEventsBox(HWND dialog) {
         child.After.right += std::max<LONG>(0, need.cx - client.right);
         child.After.bottom += std::max<LONG>(0, need.cy - client.bottom);
     }
-    if (!grown) return;
-    for (int round = 0; round < 64 && Settle(children, true, gap.right); ++round) {}
-    for (int round = 0; round < 64 && Settle(children, false, gap.bottom); ++round) {}
+    return grown;
+}
 
-    // The dialog keeps the margins that it had beyond its controls, and the group boxes
-    // keep reaching as far towards its right edge as they did.
+// Moves the children to where the fit put them, and widens the dialog so that it keeps the
+// margins that it had beyond them; the group boxes keep reaching as far towards its right
+// edge as they did.
+void ApplyFit(HWND dialog, std::vector<Child>& children, const RECT& gap) {
     RECT client;
     GetClientRect(dialog, &client);
     LONG wider = 0, taller = 0;
@@ -196,4 +198,17 @@ void FitEventsBox(HWND dialog) {
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         SendMessageW(dialog, DM_REPOSITION, 0, 0);
     }
+}
+
+}  // namespace
+
+void FitEventsBox(HWND dialog) {
+    RECT gap = {0, 0, KeptGap, KeptGap}, reach = {0, 0, 0, LabelReach};
+    MapDialogRect(dialog, &gap);
+    MapDialogRect(dialog, &reach);
+    std::vector<Child> children = ReadChildren(dialog, reach.bottom);
+    if (!GrowToNeeds(children)) return;
+    for (int round = 0; round < 64 && Settle(children, true, gap.right); ++round) {}
+    for (int round = 0; round < 64 && Settle(children, false, gap.bottom); ++round) {}
+    ApplyFit(dialog, children, gap);
 }

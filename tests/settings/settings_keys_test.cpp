@@ -529,7 +529,8 @@ TEST_F(SettingsKeysTest, ASaveLeavesNothingBesideTheFile) {
              ASSERT_EQ(symlink((folder + "/elsewhere").c_str(), (file + ".lock").c_str()), 0);
          },
          true},
-        {"a UTF-16 file", [](const std::string&, const std::string& file) { std::ofstream(file) << "\xFF\xFE[\0s\0]\0"; },
+        {"a UTF-16 file of odd length, which no save may write over",
+         [](const std::string&, const std::string& file) { std::ofstream(file) << std::string("\xFF\xFE[\0s\0]", 7); },
          false},
         {"a file over 64 MB",
          [](const std::string&, const std::string& file) {

@@ -748,6 +748,12 @@ cmp -s "$ini3" "$tmp/ansi-expected.ini" || { cp "$ini3" "$art/run3-ansi.ini"; fa
 step "run 3: names in other scripts typed into the Events dialog; the file becomes UTF-16LE"
 start_program_named "$tmp/run3" wine-run3b.log Жук '東京\my.ini'
 wait_for_clock "Second Tavrin" wine-run3b.log
+# The first characters outside the keymap that xdotool types reach Wine while it is still
+# taking in the new key bindings, and some are lost or misread; the clock ignores typed
+# characters, so a few go to it first.
+xdotool windowfocus "$clock" 2>/dev/null
+LC_ALL=C.UTF-8 xdotool type --delay 40 'жжж'
+sleep 1
 open_menu
 read_menu 20-menu-run3
 own 1; choose

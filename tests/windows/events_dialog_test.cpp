@@ -108,6 +108,18 @@ Step CloseBox() {
 Step Ok() { return Press(IDOK); }
 Step Cancel() { return Press(IDCANCEL); }
 
+// Renames row i to names[i], for each name in turn: select, Edit, type, Enter.
+std::vector<Step> RenameRows(const std::vector<std::string>& names) {
+    std::vector<Step> steps;
+    for (size_t i = 0; i < names.size(); ++i) {
+        steps.push_back(Select(static_cast<int>(i)));
+        steps.push_back(Press(IdEdit));
+        steps.push_back(Type(names[i]));
+        steps.push_back(Enter());
+    }
+    return steps;
+}
+
 // The test's own checks between the steps.
 Step Check(std::function<void(const EventsBox&)> check) { return check; }
 
@@ -1020,13 +1032,7 @@ TEST_F(EventsDialogTest, AwkwardNamesTypedInComeBackExactlyAfterARestart) {
     const int count = static_cast<int>(names.size());
     WriteSettings(Samples(count));
     Start();
-    std::vector<Step> steps;
-    for (int i = 0; i < count; ++i) {
-        steps.push_back(Select(i));
-        steps.push_back(Press(IdEdit));
-        steps.push_back(Type(names[i]));
-        steps.push_back(Enter());
-    }
+    std::vector<Step> steps = RenameRows(names);
     steps.push_back(Check([&](const EventsBox& box) { EXPECT_EQ(box.Rows(), names); }));
     steps.push_back(Ok());
     RunEvents(steps);
@@ -1120,13 +1126,7 @@ TEST_F(EventsDialogTest, NamesInOtherScriptsTypedInComeBackAfterARestartFromAUni
     const int count = static_cast<int>(names.size());
     WriteSettings(Samples(count + 1));
     Start();
-    std::vector<Step> steps;
-    for (int i = 0; i < count; ++i) {
-        steps.push_back(Select(i));
-        steps.push_back(Press(IdEdit));
-        steps.push_back(Type(names[i]));
-        steps.push_back(Enter());
-    }
+    std::vector<Step> steps = RenameRows(names);
     steps.push_back(Select(count - 1));
     steps.push_back(Ok());
     RunEvents(steps);

@@ -7,12 +7,6 @@ const ScreenPoint& WindowPos = Pos;
 
 void PlaceClock(ScreenPoint pos) { Pos = pos; }
 
-void TakeWindowRect(HWND hwnd) {
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    Pos = {r.left, r.top};
-}
-
 void MoveClockTo(HWND hwnd, ScreenPoint pos, SIZE size) {
     Pos = pos;
     MoveWindow(hwnd, Pos.x, Pos.y, size.cx, size.cy, TRUE);

@@ -7,7 +7,6 @@
 extern const ScreenPoint& WindowPos;
 
 void PlaceClock(ScreenPoint pos);  // the position loaded at start (or set by a test)
-void TakeWindowRect(HWND hwnd);    // the window's corner as the platform has it now
 // Moves the window, of outer size `size`, to pos, or by (dx, dy) from where it is.
 void MoveClockTo(HWND hwnd, ScreenPoint pos, SIZE size);
 void MoveClockBy(HWND hwnd, int dx, int dy, SIZE size);

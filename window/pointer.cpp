@@ -23,7 +23,6 @@ void ResetPointer() {
 
 void OnLeftPress(HWND hwnd, LPARAM lParam) {
     DragOrigin = GetMessagePos();
-    TakeWindowRect(hwnd);
     SetCapture(hwnd);
     const int h = StepZoneWidth();
     // In the step zone: one step at once, backward in the upper half, and the auto-repeat.
@@ -84,7 +83,5 @@ LRESULT OnMoveCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     POINT p;
     GetCursorPos(&p);
     MoveClockTo(hwnd, {p.x - WindowSize.cx / 2, p.y - WindowSize.cy / 2}, WindowSize);
-    const LRESULT result = DefWindowProcW(hwnd, WM_SYSCOMMAND, wParam, lParam);
-    TakeWindowRect(hwnd);
-    return result;
+    return DefWindowProcW(hwnd, WM_SYSCOMMAND, wParam, lParam);  // WindowPos follows the loop's moves
 }

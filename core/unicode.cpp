@@ -42,7 +42,7 @@ uint32_t ReadUtf8(const char* text, size_t size, size_t at, size_t* length, bool
         }
         c = c << 6 | (p[i] & 0x3Fu);
     }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    if (c < least || c > 0x10FFFF || IsSurrogate(c)) {
         *valid = false;
         return ReplacementCharacter;
     }
@@ -115,8 +115,8 @@ size_t Utf8ToUtf16(const char* utf8, char16_t* out, size_t width) {
         const size_t units = c >= 0x10000 ? 2 : 1;
         if (n + units > width - 1) break;
         if (units == 2) {
-            out[n++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out[n++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            out[n++] = static_cast<char16_t>(HighSurrogateOf(c));
+            out[n++] = static_cast<char16_t>(LowSurrogateOf(c));
         } else {
             out[n++] = static_cast<char16_t>(c);
         }
@@ -131,10 +131,10 @@ size_t Utf16ToUtf8(const char16_t* utf16, char* out, size_t width) {
     size_t n = 0;
     for (const char16_t* p = utf16; *p; ++p) {
         uint32_t c = *p;
-        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(p[1]) - 0xDC00);
+        if (IsHighSurrogate(c) && IsLowSurrogate(p[1])) {
+            c = FromSurrogates(c, p[1]);
             ++p;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
+        } else if (IsSurrogate(c)) {
             c = ReplacementCharacter;
         }
         char bytes[4];

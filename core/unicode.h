@@ -14,6 +14,15 @@ constexpr uint32_t ReplacementCharacter = 0xFFFD;
 // Basic Multilingual Plane, 4 for each pair of surrogates, so 3 a unit at most.
 constexpr size_t MaxUtf8BytesOfUnits(size_t units) { return 3 * units; }
 
+// UTF-16's surrogates: the two halves of a pair, the character a pair stands for, and the
+// halves of a character past U+FFFF.
+constexpr bool IsSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+constexpr bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+constexpr bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+constexpr uint32_t FromSurrogates(uint32_t high, uint32_t low) { return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00); }
+constexpr uint32_t HighSurrogateOf(uint32_t c) { return 0xD800 + ((c - 0x10000) >> 10); }
+constexpr uint32_t LowSurrogateOf(uint32_t c) { return 0xDC00 + ((c - 0x10000) & 0x3FF); }
+
 // Writes the character c (at most U+10FFFF, no surrogate) as UTF-8; gives its bytes.
 size_t EncodeUtf8(uint32_t c, char out[4]);
 

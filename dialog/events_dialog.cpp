@@ -299,7 +299,7 @@ static void FinishEditing() {
     // At the limit the editor takes the first unit of a pair and refuses the second: the
     // half character is dropped, never written.
     const size_t units = std::wcslen(line);
-    if (units > 0 && line[units - 1] >= 0xD800 && line[units - 1] <= 0xDBFF) line[units - 1] = L'\0';
+    if (units > 0 && IsHighSurrogate(line[units - 1])) line[units - 1] = L'\0';
     char name[NameWidth];
     ToUtf8(line, name, NameWidth);
     CopyName(PendingName, name);

@@ -35,10 +35,10 @@ bool DecodeUtf16(const std::string& bytes, bool bigEndian, std::string* text) {
             *out++ = static_cast<char>(c);
             continue;
         }
-        if (c >= 0xD800 && c <= 0xDFFF) {
+        if (IsSurrogate(c)) {
             const uint32_t next = i + 1 < units ? static_cast<uint32_t>(p[2 * i + 2 + high]) << 8 | p[2 * i + 2 + low] : 0;
-            if (c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+            if (IsHighSurrogate(c) && IsLowSurrogate(next)) {
+                c = FromSurrogates(c, next);
                 ++i;
             } else {
                 c = ReplacementCharacter;  // a surrogate without its partner
@@ -73,8 +73,8 @@ void EncodeUtf16(const std::string& text, bool bigEndian, std::string* bytes) {
         if (c < 0x10000) {
             unit(c);
         } else {
-            unit(0xD800 + ((c - 0x10000) >> 10));
-            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+            unit(HighSurrogateOf(c));
+            unit(LowSurrogateOf(c));
         }
     }
     bytes->resize(static_cast<size_t>(out - bytes->data()));

@@ -16,6 +16,7 @@
 #include "tick.h"
 #include "wide_text.h"
 #include <cstdio>
+#include <string>
 
 // The title: the selected event's DisplayName, a blank and the program's name, in UTF-8 and
 // in UTF-16 units.
@@ -30,13 +31,16 @@ static void ShowSelectionInTitle() {
 }
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
-// The start's warning; a file that exists but could not be loaded in full is named with why.
-static void WarnUnusableSettings(HWND hwnd, const char* problem) {
-    static const char Rest[] = "\r\n\nYour preferences will not be saved for future use.";
-    char text[SettingsPathWidth + 256];
-    if (*problem) std::snprintf(text, sizeof text, "Unable to read Initialization file %s: %s.%s", SettingsPath, problem, Rest);
-    else std::snprintf(text, sizeof text, "Unable to read or create Initialization file.%s", Rest);
-    TellUser(hwnd, text, MB_ICONWARNING);
+// The start's warning; a file that could not be loaded in full, or not named by a full path,
+// is named with why.
+static void WarnUnusableSettings(HWND hwnd, const std::string& problem) {
+    const std::string rest = "\r\n\nYour preferences will not be saved for future use.";
+    if (problem.empty()) {
+        TellUser(hwnd, ("Unable to read or create Initialization file." + rest).c_str(), MB_ICONWARNING);
+        return;
+    }
+    const std::string text = "Unable to read Initialization file " + std::string(SettingsFileName()) + ": " + problem + "." + rest;
+    TellUser(hwnd, text.c_str(), MB_ICONWARNING);
 }
 
 // Creation: font, separators, settings with the colours and the colour choosers, the saved
@@ -57,7 +61,7 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* create) {
     SetClockColors(hwnd, loaded.BackColor, loaded.CharColor);
     InitColorChoosers(loaded.CustomColors);
     SlowFlag = loaded.Slow;
-    if (!SettingsUsable) WarnUnusableSettings(hwnd, loaded.Problem.c_str());
+    if (!SettingsUsable) WarnUnusableSettings(hwnd, loaded.Problem);
     SelectEvent(StartEventIndex(SettingsUsable, loaded.EventIndex));
     SetNoborder(hwnd, loaded.Noborder != 0);
     return 0;

@@ -149,7 +149,10 @@ LRESULT CALLBACK ClockWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DPICHANGED: return OnDpiChanged(hwnd, wParam, lParam);
     case WM_WININICHANGE: return OnSettingChange(hwnd);
     case WM_WINDOWPOSCHANGED: OnWindowPosChanged(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam)); break;
-    case WM_KEYDOWN: return OnKey(wParam);
+    case WM_KEYDOWN: return OnKey(hwnd, wParam);
+    case WM_SYSKEYDOWN:
+        if (OnSystemKey(hwnd, wParam)) return 0;
+        break;
     // The pop-up menu is SystemMenu itself: its choices act as system commands.
     case WM_COMMAND: return OnSystemCommand(hwnd, wParam, lParam);
     case WM_SYSCOMMAND: return OnSystemCommand(hwnd, wParam, lParam);
@@ -194,6 +197,10 @@ static void BuildSystemMenu(HWND hwnd) {
     EnableMenuItem(SystemMenu, RestorePosition, MF_BYPOSITION | MF_GRAYED);
 }
 
+// No caption, so no box is drawn; the minimize box only tells the system, which sets the
+// menu's Minimize from the style each time the menu opens, that the clock can be minimised.
+constexpr DWORD ClockWindowStyle = WS_POPUP | WS_DLGFRAME | WS_SYSMENU | WS_MINIMIZEBOX;
+
 // Registering the class or creating the window can fail only when the system is out of
 // resources; the user is told, and the exit code says so.
 constexpr int StartFailedExitCode = 1;
@@ -207,7 +214,7 @@ HWND StartClock(HINSTANCE instance, const char* commandTail, int* exitCode) {
     }
     ChooseSettingsPath(commandTail);
     EventList = CreateEventList();
-    HWND hwnd = CreateWindowExW(0, WideProgramName, WideProgramName, WS_POPUP | WS_DLGFRAME | WS_SYSMENU, 200, 200, 1, 1,
+    HWND hwnd = CreateWindowExW(0, WideProgramName, WideProgramName, ClockWindowStyle, 200, 200, 1, 1,
                                 nullptr, nullptr, instance, nullptr);
     if (!hwnd) {
         TellUser(nullptr, "Can't create the clock window!", MB_ICONWARNING);

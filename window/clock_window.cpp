@@ -14,6 +14,7 @@
 #include "settings_keys.h"
 #include "settings_path.h"
 #include "tick.h"
+#include "unicode.h"
 #include "wide_text.h"
 #include <cstdio>
 #include <string>
@@ -31,6 +32,20 @@ static void ShowSelectionInTitle() {
 }
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
+// A name in lines of at most NameLineUnits UTF-16 units: the message box breaks lines only at
+// blanks, and a path past the limit would otherwise run off both sides of the screen.
+constexpr size_t NameLineUnits = 64;
+static std::string InLines(const std::string& name) {
+    std::string lines;
+    for (size_t at = 0; at < name.size();) {
+        const size_t n = Utf8Prefix(name.c_str() + at, AnyLength, NameLineUnits);
+        if (at > 0) lines += "\r\n";
+        lines.append(name, at, n);
+        at += n;
+    }
+    return lines;
+}
+
 // The start's warning; a file that could not be loaded in full, or not named by a full path,
 // is named with why.
 static void WarnUnusableSettings(HWND hwnd, const std::string& problem) {
@@ -39,7 +54,7 @@ static void WarnUnusableSettings(HWND hwnd, const std::string& problem) {
         TellUser(hwnd, ("Unable to read or create Initialization file." + rest).c_str(), MB_ICONWARNING);
         return;
     }
-    const std::string text = "Unable to read Initialization file " + std::string(SettingsFileName()) + ": " + problem + "." + rest;
+    const std::string text = "Unable to read Initialization file " + InLines(SettingsFileName()) + ": " + problem + "." + rest;
     TellUser(hwnd, text.c_str(), MB_ICONWARNING);
 }
 

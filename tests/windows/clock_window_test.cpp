@@ -769,9 +769,14 @@ TEST_F(NamedFileTest, ANamePastThePathLimitIsWarnedAboutAndNothingIsCreated) {
         Boxes.clear();
         Start(tail.c_str());
         ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0].Text, "Unable to read Initialization file " + named +
-                                     ": its full path is longer than 259 characters.\r\n\n"
-                                     "Your preferences will not be saved for future use.");
+        // The name is broken into lines that fit on a screen; joined, the text reads whole.
+        std::string joined = Boxes[0].Text;
+        for (size_t at; (at = joined.find("\r\n")) != std::string::npos && joined[at + 2] != '\n';) joined.erase(at, 2);
+        EXPECT_EQ(joined, "Unable to read Initialization file " + named +
+                              ": its full path is longer than 259 characters.\r\n\n"
+                              "Your preferences will not be saved for future use.");
+        std::istringstream lines(Boxes[0].Text);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
         EXPECT_EQ(Boxes[0].Style & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
         EXPECT_EQ(Title(), "Y2k  Tavrin");
         SendMessageA(Clock, WM_SYSCOMMAND, CmdNoborder, 0);

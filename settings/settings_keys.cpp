@@ -214,7 +214,6 @@ LoadedSettings LoadSettings() {
     }  // released before the first-run save loads the file again
     // On a first run slot 0 holds the DefaultEvent, and whether it can be written decides.
     loaded.Usable = events > 0 || Transact(SetEventList) ? 1 : 0;
-    if (!SettingsPath[0]) loaded.Problem = SettingsPathProblem;  // no file named: defaults, and why
     return loaded;
 }
 

@@ -1,19 +1,18 @@
 // The settings file's full path, chosen once from the command-line tail.
 #include "settings_path.h"
 #include "platform.h"
-#include <cctype>
 #include <cstring>
-#include <vector>
 
 char SettingsPath[SettingsPathWidth];  // zero-filled, so empty
-std::string SettingsPathProblem;
-static std::string SettingsNamed;  // the name as given, a relative one without its prefix
+const char* SettingsPathProblem = "";
 
-const char* SettingsFileName() { return SettingsPath[0] ? SettingsPath : SettingsNamed.c_str(); }
+// The name asked for, with CurrentDirectoryPrefix before a relative one, and its full path.
+// A name too long for them (four times the limit) has no full path within the limit either;
+// it is kept cut, for messages.
+constexpr size_t AskedWidth = MaxUtf8BytesOfUnits(4 * (SettingsPathLength + 1)) + 1;
+static char Asked[AskedWidth], AskedFullPath[AskedWidth];
 
-// The longest path that Win32's wide functions form (32767 units), in UTF-8 with its
-// terminator: room for every full path, so that a long one is told from a refused one.
-constexpr size_t LongestFullPathWidth = MaxUtf8BytesOfUnits(32767) + 1;
+const char* SettingsFileName() { return SettingsPath[0] ? SettingsPath : Asked; }
 
 bool SettingsFullPath(const char* relative, char* out) {
     char full[SettingsPathWidth];
@@ -22,50 +21,56 @@ bool SettingsFullPath(const char* relative, char* out) {
     return true;
 }
 
-// Whether ".ini" occurs anywhere in the text, in any letter case.
-static bool ContainsIni(const std::string& text) {
-    std::string lower = text;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find(".ini") != std::string::npos;
+// Whether ".ini" occurs among the `length` characters at `text`, in any letter case.
+static bool ContainsIni(const char* text, size_t length) {
+    for (size_t i = 0; i + 4 <= length; ++i)
+        if (text[i] == '.' && (text[i + 1] | 0x20) == 'i' && (text[i + 2] | 0x20) == 'n' && (text[i + 3] | 0x20) == 'i')
+            return true;
+    return false;
 }
 
 static bool IsSlash(char c) { return c == '\\' || c == '/'; }
+static bool IsLetter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
 // "C:\..." or "C:/..." (a drive and its root), or "\\server\share..." (UNC, which also
 // starts the "\\?\" and "\\.\" forms).
-static bool IsAbsoluteWindowsName(const std::string& name) {
-    const bool drive = name.size() >= 3 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':' &&
-                       IsSlash(name[2]);
-    const bool unc = name.size() >= 2 && IsSlash(name[0]) && IsSlash(name[1]);
+static bool IsAbsoluteWindowsName(const char* name, size_t length) {
+    const bool drive = length >= 3 && IsLetter(name[0]) && name[1] == ':' && IsSlash(name[2]);
+    const bool unc = length >= 2 && IsSlash(name[0]) && IsSlash(name[1]);
     return drive || unc;
 }
 
 TailName NameOfTail(const char* tail) {
-    std::string name = tail;
-    const size_t open = name.find('"');
-    const size_t close = open == std::string::npos ? open : name.find('"', open + 1);
-    if (close != std::string::npos && name.find('"', close + 1) == std::string::npos) {
-        std::string quoted = name.substr(open + 1, close - open - 1);
-        if (ContainsIni(quoted)) name = quoted;
+    const char* name = tail;
+    size_t length = std::strlen(tail);
+    const char* open = std::strchr(tail, '"');
+    const char* close = open ? std::strchr(open + 1, '"') : nullptr;
+    if (close && ContainsIni(open + 1, static_cast<size_t>(close - open - 1))) {
+        name = open + 1;
+        length = static_cast<size_t>(close - name);
     }
-    if (!ContainsIni(name)) return {false, false, std::string()};
-    const bool absolute = IsAbsoluteWindowsName(name);
-    return {true, absolute, name};
+    const bool named = ContainsIni(name, length);
+    return {named, named && IsAbsoluteWindowsName(name, length), name, length};
 }
+
+static_assert(SettingsPathLength == 259, "the message of a path past the limit names the limit");
 
 void ChooseSettingsPath(const char* tail) {
     const TailName named = NameOfTail(tail);
-    const std::string name = named.Named ? named.Name : std::string("Tavrin.ini");
-    const std::string asked = named.Absolute ? name : CurrentDirectoryPrefix + name;
+    const char* name = named.Named ? named.Name : "Tavrin.ini";
+    const size_t length = named.Named ? named.Length : std::strlen(name);
+    const size_t prefix = named.Absolute ? 0 : std::strlen(CurrentDirectoryPrefix);
+    std::memcpy(Asked, CurrentDirectoryPrefix, prefix);
+    const size_t kept = Utf8SpanPrefix(name, length, AskedWidth - 1 - prefix);
+    const bool whole = kept == length;
+    std::memcpy(Asked + prefix, name, kept);
+    Asked[prefix + kept] = '\0';
     SettingsPath[0] = '\0';
-    SettingsNamed = name;
-    SettingsPathProblem.clear();
-    std::vector<char> full(LongestFullPathWidth);
-    const bool formed = FullPathName(asked.c_str(), full.data(), full.size());
-    if (formed && Utf16Length(full.data()) <= SettingsPathLength)
-        std::memcpy(SettingsPath, full.data(), std::strlen(full.data()) + 1);
-    else if (formed || Utf16Length(name.c_str()) > SettingsPathLength)  // Win32 refuses some very long names outright
-        SettingsPathProblem = "its full path is longer than " + std::to_string(SettingsPathLength) + " characters";
+    SettingsPathProblem = "";
+    // A name Win32 cannot take at all is one past its limits too: its full path fails.
+    if (whole && FullPathName(Asked, AskedFullPath, sizeof AskedFullPath) &&
+        Utf16Length(AskedFullPath) <= SettingsPathLength)
+        std::memcpy(SettingsPath, AskedFullPath, std::strlen(AskedFullPath) + 1);
     else
-        SettingsPathProblem = "the system cannot form its full path";
+        SettingsPathProblem = "its full path cannot be formed within 259 characters";
 }

@@ -17,6 +17,7 @@
 #include "unicode.h"
 #include "wide_text.h"
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 // The title: the selected event's DisplayName, a blank and the program's name, in UTF-8 and
@@ -32,30 +33,32 @@ static void ShowSelectionInTitle() {
 }
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
-// A name in lines of at most NameLineUnits UTF-16 units: the message box breaks lines only at
-// blanks, and a path past the limit would otherwise run off both sides of the screen.
-constexpr size_t NameLineUnits = 64;
-static std::string InLines(const std::string& name) {
-    std::string lines;
-    for (size_t at = 0; at < name.size();) {
-        const size_t n = Utf8Prefix(name.c_str() + at, AnyLength, NameLineUnits);
-        if (at > 0) lines += "\r\n";
-        lines.append(name, at, n);
-        at += n;
+// A name in lines of at most NameLineUnits UTF-16 units, and at most ShownNameLines of
+// them: the message box breaks lines only at blanks, and a path past the limit would
+// otherwise run off both sides of the screen. A longer name is cut (it is past the limit).
+constexpr size_t NameLineUnits = 64, ShownNameLines = 16;
+constexpr size_t ShownNameWidth = ShownNameLines * (MaxUtf8BytesOfUnits(NameLineUnits) + 2) + 1;  // lines, CR LF, NUL
+static void NameInLines(const char* name, char lines[ShownNameWidth]) {
+    size_t used = 0;
+    const char* at = name;
+    for (size_t line = 0; *at && line < ShownNameLines; ++line) {
+        const size_t n = Utf8Prefix(at, AnyLength, NameLineUnits);
+        if (line > 0) lines[used++] = '\r', lines[used++] = '\n';
+        std::memcpy(lines + used, at, n);
+        used += n, at += n;
     }
-    return lines;
+    lines[used] = '\0';
 }
 
 // The start's warning; a file that could not be loaded in full, or not named by a full path,
 // is named with why.
-static void WarnUnusableSettings(HWND hwnd, const std::string& problem) {
-    const std::string rest = "\r\n\nYour preferences will not be saved for future use.";
-    if (problem.empty()) {
-        TellUser(hwnd, ("Unable to read or create Initialization file." + rest).c_str(), MB_ICONWARNING);
-        return;
-    }
-    const std::string text = "Unable to read Initialization file " + InLines(SettingsFileName()) + ": " + problem + "." + rest;
-    TellUser(hwnd, text.c_str(), MB_ICONWARNING);
+static void WarnUnusableSettings(HWND hwnd, const char* problem) {
+    static const char Rest[] = "\r\n\nYour preferences will not be saved for future use.";
+    static char name[ShownNameWidth], text[ShownNameWidth + 256];  // shown once, at start
+    NameInLines(SettingsFileName(), name);
+    if (*problem) std::snprintf(text, sizeof text, "Unable to read Initialization file %s: %s.%s", name, problem, Rest);
+    else std::snprintf(text, sizeof text, "Unable to read or create Initialization file.%s", Rest);
+    TellUser(hwnd, text, MB_ICONWARNING);
 }
 
 // Creation: font, separators, settings with the colours and the colour choosers, the saved
@@ -76,7 +79,7 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* create) {
     SetClockColors(hwnd, loaded.BackColor, loaded.CharColor);
     InitColorChoosers(loaded.CustomColors);
     SlowFlag = loaded.Slow;
-    if (!SettingsUsable) WarnUnusableSettings(hwnd, loaded.Problem);
+    if (!SettingsUsable) WarnUnusableSettings(hwnd, SettingsPath[0] ? loaded.Problem.c_str() : SettingsPathProblem);
     SelectEvent(StartEventIndex(SettingsUsable, loaded.EventIndex));
     SetNoborder(hwnd, loaded.Noborder != 0);
     return 0;
@@ -165,8 +168,9 @@ LRESULT CALLBACK ClockWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_WININICHANGE: return OnSettingChange(hwnd);
     case WM_WINDOWPOSCHANGED: OnWindowPosChanged(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam)); break;
     case WM_KEYDOWN: return OnKey(hwnd, wParam);
+    // Shift+F10, a system key, acts as the menu key; every other one goes on to the system.
     case WM_SYSKEYDOWN:
-        if (OnSystemKey(hwnd, wParam)) return 0;
+        if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) return OnKey(hwnd, VK_APPS);
         break;
     // The pop-up menu is SystemMenu itself: its choices act as system commands.
     case WM_COMMAND: return OnSystemCommand(hwnd, wParam, lParam);

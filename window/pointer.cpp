@@ -64,24 +64,20 @@ void OnCaptureChanged(HWND hwnd, LPARAM newCapture) {
     DragOrigin = NoDrag;
 }
 
-// The pop-up is SystemMenu itself, its top-left corner at the client point p; its choice
-// arrives afterwards as WM_COMMAND.
-static void OpenMenuAt(HWND hwnd, POINT p) {
+// The pop-up is SystemMenu itself; its choice arrives afterwards as WM_COMMAND.
+LRESULT OnRightPress(HWND hwnd, LPARAM lParam) {
+    POINT p = {LowSigned(static_cast<DWORD>(lParam)), HighSigned(static_cast<DWORD>(lParam))};
     ClientToScreen(hwnd, &p);
     TrackPopupMenu(SystemMenu, 0, p.x, p.y, 0, hwnd, nullptr);
-}
-
-LRESULT OnRightPress(HWND hwnd, LPARAM lParam) {
-    OpenMenuAt(hwnd, {LowSigned(static_cast<DWORD>(lParam)), HighSigned(static_cast<DWORD>(lParam))});
     return 0;
 }
 
 // From the keyboard the menu opens at the clock itself, below the face's left end, wherever
-// the pointer is.
+// the pointer is: as a press there would open it.
 static void OpenMenuAtClock(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
-    OpenMenuAt(hwnd, {0, client.bottom});
+    OnRightPress(hwnd, MAKELPARAM(0, client.bottom));
 }
 
 LRESULT OnKey(HWND hwnd, WPARAM key) {
@@ -89,12 +85,6 @@ LRESULT OnKey(HWND hwnd, WPARAM key) {
     else if (key == VK_RIGHT || key == VK_DOWN) SelectNextEvent();
     else if (key == VK_APPS) OpenMenuAtClock(hwnd);
     return 0;
-}
-
-bool OnSystemKey(HWND hwnd, WPARAM key) {
-    if (key != VK_F10 || GetKeyState(VK_SHIFT) >= 0) return false;
-    OpenMenuAtClock(hwnd);
-    return true;
 }
 
 // Centres the window under the pointer, then runs the platform's move loop.

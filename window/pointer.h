@@ -14,6 +14,4 @@ void OnCaptureChanged(HWND hwnd, LPARAM newCapture);  // a lost capture ends the
 LRESULT OnRightPress(HWND hwnd, LPARAM lParam);
 // The arrow keys step; the menu key opens the right button's menu at the clock.
 LRESULT OnKey(HWND hwnd, WPARAM key);
-// Shift+F10 opens that menu too: true when the key was that one, which then goes no further.
-bool OnSystemKey(HWND hwnd, WPARAM key);
 LRESULT OnMoveCommand(HWND hwnd, WPARAM wParam, LPARAM lParam);

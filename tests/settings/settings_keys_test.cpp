@@ -282,7 +282,7 @@ TEST_F(SettingsKeysTest, ANamePastThePathLimitIsReportedAndNothingIsCreated) {
     SaveCurrentEvent(0);
     ASSERT_EQ(chdir(before), 0);
     EXPECT_EQ(loaded.Usable, 0);
-    EXPECT_EQ(loaded.Problem, "its full path is longer than 259 characters");
+    EXPECT_EQ(std::string(SettingsPathProblem), "its full path cannot be formed within 259 characters");
     EXPECT_EQ(std::string(SettingsPath), "");
     DIR* folder = opendir(Folder.c_str());
     ASSERT_NE(folder, nullptr);

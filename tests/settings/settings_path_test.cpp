@@ -39,7 +39,7 @@ TEST(NameOfTail, QuotesBlanksDrivesAndUncPaths) {
         {"/min \"a b.ini\"", true, false, "a b.ini"},
         {"\"My Events\"\\work.ini", true, false, "\"My Events\"\\work.ini"},  // the quoted part names no file
         {"\"a.ini", true, false, "\"a.ini"},                          // an unpaired quote stays
-        {"\"a.ini\" \"b.ini\"", true, false, "\"a.ini\" \"b.ini\""},  // two pairs: the tail as written
+        {"\"a.ini\" \"b.ini\"", true, false, "a.ini"},  // the first quoted name
         {"\"\"", false, false, ""},
         {"C:\\data\\events.ini", true, true, "C:\\data\\events.ini"},
         {"z:/data/events.ini", true, true, "z:/data/events.ini"},
@@ -55,7 +55,9 @@ TEST(NameOfTail, QuotesBlanksDrivesAndUncPaths) {
         const TailName t = NameOfTail(c.tail);
         EXPECT_EQ(t.Named, c.named);
         EXPECT_EQ(t.Absolute, c.absolute);
-        EXPECT_EQ(t.Name, c.name);
+        if (c.named) {
+            EXPECT_EQ(std::string(t.Name, t.Length), c.name);
+        }
     }
 }
 
@@ -79,7 +81,7 @@ TEST(ChooseSettingsPath, TakesTheNamedFileRelativeToTheCurrentFolder) {
         SettingsPath[0] = '\0';
         ChooseSettingsPath(c.tail.c_str());
         EXPECT_EQ(std::string(SettingsPath), c.path);
-        EXPECT_EQ(SettingsPathProblem, "");
+        EXPECT_EQ(std::string(SettingsPathProblem), "");
         EXPECT_EQ(std::string(SettingsFileName()), c.path);
     }
 }
@@ -91,7 +93,7 @@ TEST(ChooseSettingsPath, NamesNoFileWhenTheFullPathIsPastTheLimit) {
     const size_t room = SettingsPathLength - cwd.size() - 1;  // characters left for the name
     std::string cyrillic;
     for (size_t i = 0; i < room - 4; ++i) cyrillic += "\xd0\x96";
-    const std::string tooLong = "its full path is longer than 259 characters";
+    const std::string tooLong = "its full path cannot be formed within 259 characters";
     struct Case {
         std::string tail;
         bool fits;
@@ -109,10 +111,12 @@ TEST(ChooseSettingsPath, NamesNoFileWhenTheFullPathIsPastTheLimit) {
         SCOPED_TRACE(c.tail.size());
         std::strcpy(SettingsPath, "stale");
         ChooseSettingsPath(c.tail.c_str());
-        const std::string name = NameOfTail(c.tail.c_str()).Name;
+        const TailName t = NameOfTail(c.tail.c_str());
+        const std::string name(t.Name, t.Length);
         EXPECT_EQ(std::string(SettingsPath), c.fits ? cwd + "/" + name : "");
-        EXPECT_EQ(SettingsPathProblem, c.fits ? "" : tooLong);
-        EXPECT_EQ(std::string(SettingsFileName()), c.fits ? cwd + "/" + name : name);
+        EXPECT_EQ(std::string(SettingsPathProblem), c.fits ? "" : tooLong);
+        // Unusable, the name is shown as it was asked for, cut at four times the limit.
+        EXPECT_EQ(std::string(SettingsFileName()), c.fits ? cwd + "/" + name : ("./" + name).substr(0, 3120));
     }
 }
 

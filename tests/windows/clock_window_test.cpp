@@ -1,5 +1,6 @@
 // Drives the real clock window: start-up, layout, the tick, stepping, dragging, minimising.
 #include "clock_fixture.h"
+#include "command_tail.h"
 #include <algorithm>
 #include <cstring>
 
@@ -754,7 +755,7 @@ TEST_F(NamedFileTest, DriveAndUncNamesAreTakenAsTheyAre) {
         SCOPED_TRACE(c.tail);
         ChooseSettingsPath(c.tail);
         EXPECT_EQ(std::string(SettingsPath), c.path);
-        EXPECT_EQ(SettingsPathProblem, "");
+        EXPECT_EQ(std::string(SettingsPathProblem), "");
     }
 }
 
@@ -765,7 +766,7 @@ TEST_F(NamedFileTest, ANamePastThePathLimitIsWarnedAboutAndNothingIsCreated) {
     const std::string relative = std::string(256, 'r') + ".INI";
     for (const std::string& tail : {"\"" + absolute + "\"", absolute, relative, "\"" + relative + "\" "}) {
         SCOPED_TRACE(tail);
-        const std::string named = tail.find(relative) != std::string::npos ? relative : absolute;
+        const std::string named = tail.find(relative) != std::string::npos ? ".\\" + relative : absolute;
         Boxes.clear();
         Start(tail.c_str());
         ASSERT_EQ(Boxes.size(), 1u);
@@ -773,7 +774,7 @@ TEST_F(NamedFileTest, ANamePastThePathLimitIsWarnedAboutAndNothingIsCreated) {
         std::string joined = Boxes[0].Text;
         for (size_t at; (at = joined.find("\r\n")) != std::string::npos && joined[at + 2] != '\n';) joined.erase(at, 2);
         EXPECT_EQ(joined, "Unable to read Initialization file " + named +
-                              ": its full path is longer than 259 characters.\r\n\n"
+                              ": its full path cannot be formed within 259 characters.\r\n\n"
                               "Your preferences will not be saved for future use.");
         std::istringstream lines(Boxes[0].Text);
         for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
@@ -792,6 +793,32 @@ TEST_F(NamedFileTest, ANamePastThePathLimitIsWarnedAboutAndNothingIsCreated) {
         while (FindNextFileA(h, &found));
         FindClose(h);
         EXPECT_EQ(names, std::vector<std::string>());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The tail behind the program's name, as the settings path is chosen from it.
+TEST(TailOfCommandLine, SkipsTheProgramsNameAndTheBlanksBehindIt) {
+    const struct {
+        const wchar_t* line;
+        const char* tail;
+    } cases[] = {
+        {L"Tavrin.exe", ""},
+        {L"", ""},
+        {L"Tavrin.exe my.ini", "my.ini"},
+        {L"Tavrin.exe \t my.ini  ", "my.ini  "},  // blanks at the end stay
+        {L"\"C:\\Program Files\\Tavrin.exe\" \"D:\\My Events\\work.ini\"", "\"D:\\My Events\\work.ini\""},
+        {L"\"C:\\Tavrin\\Tavrin.exe\"my.ini", "my.ini"},
+        {L"\"C:\\unclosed quote.exe my.ini", ""},
+        {L"C:\\Tavrin\\Tavrin.exe\tsub\\a b.ini", "sub\\a b.ini"},
+        {L"Tavrin.exe \x0416\x0443\x043a\\\x6771\x4eac.ini", "\xd0\x96\xd1\x83\xd0\xba\\\xe6\x9d\xb1\xe4\xba\xac.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        EXPECT_EQ(TailOfCommandLine(c.line), c.tail);
     }
 }
 

@@ -32,8 +32,8 @@ bool SettingsFullPath(const char* relative, char* out);
 //     whole tail, blanks, further words and any other quotes included;
 //   - otherwise it names nothing, and the default file stands.
 // A name with a drive ("C:\", "C:/") or a UNC start ("\\server\share") is absolute and
-// taken as it is; any other name is taken relative to the current directory.
-// Name points into the tail, Length bytes; without a name it is the whole tail.
+// taken as it is; any other name is taken relative to the current directory. Name points
+// into the tail, Length bytes; without a name it is the whole tail.
 struct TailName {
     bool Named;
     bool Absolute;

@@ -42,33 +42,70 @@ static int64_t Distance(POINT a, POINT b) {
     return (a.x > b.x ? int64_t{a.x} - b.x : int64_t{b.x} - a.x) + (a.y > b.y ? int64_t{a.y} - b.y : int64_t{b.y} - a.y);
 }
 
+// The longer leg of the move: of two moves as long in sum, the one nearer a straight line.
+static int64_t LongerLeg(POINT a, POINT b) {
+    const int64_t dx = a.x > b.x ? int64_t{a.x} - b.x : int64_t{b.x} - a.x;
+    const int64_t dy = a.y > b.y ? int64_t{a.y} - b.y : int64_t{b.y} - a.y;
+    return dx > dy ? dx : dy;
+}
+
 static RECT At(POINT p, SIZE size) { return {p.x, p.y, p.x + size.cx, p.y + size.cy}; }
 
-// The candidates are, for each work area, the window moved into it, and moved into its
-// rows or columns alone (which keeps a window that straddles two monitors where it stands
-// across them). The first work area wins a tie, so the caller lists the primary first.
+// The first work area that holds the point; count when none does.
+static int AreaOf(POINT p, const RECT* areas, int count) {
+    int i = 0;
+    while (i < count && !(p.x >= areas[i].left && p.x < areas[i].right && p.y >= areas[i].top && p.y < areas[i].bottom))
+        ++i;
+    return i;
+}
+
+// In each row of pixels the work areas cover runs that start at an area's left edge and end
+// at an area's right edge, so the window fits a row only from one run's start to its end
+// less the window's width; the same holds for columns. The places where the window is whole
+// are therefore rectangles whose edges lie among those starts and ends, and the nearest of
+// them has, on each axis, the window's own coordinate or one of them. Every such pair is
+// tried: the shortest move wins, then the straighter one, then the one whose top-left lies
+// on the earlier work area (the caller lists the primary first).
 POINT PlaceWhole(POINT at, SIZE size, const RECT* areas, int count) {
     // A saved position can be any 32-bit number; no screen reaches this far, and the
     // window's far edges then stay within range.
     constexpr LONG FarAway = 1L << 30;
     at = {std::clamp(at.x, -FarAway, FarAway), std::clamp(at.y, -FarAway, FarAway)};
     if (count <= 0 || ShownWhole(At(at, size), areas, count)) return at;
-    POINT best = at, fallback = at;
-    int64_t bestDistance = -1, fallbackDistance = -1;
+    std::vector<LONG> xs = {at.x}, ys = {at.y};
+    for (int i = 0; i < count; ++i) {
+        xs.insert(xs.end(), {areas[i].left, areas[i].right - size.cx});
+        ys.insert(ys.end(), {areas[i].top, areas[i].bottom - size.cy});
+    }
+    bool found = false;
+    POINT best = at;
+    int64_t bestDistance = 0, bestLeg = 0;
+    int bestArea = 0;
+    for (LONG x : xs) {
+        for (LONG y : ys) {
+            const POINT p = {x, y};
+            const int64_t distance = Distance(at, p);
+            if (found && distance > bestDistance) continue;
+            if (!ShownWhole(At(p, size), areas, count)) continue;
+            const int64_t leg = LongerLeg(at, p);
+            const int area = AreaOf(p, areas, count);
+            if (found && (distance == bestDistance) &&
+                (leg > bestLeg || (leg == bestLeg && area >= bestArea)))
+                continue;
+            found = true;
+            best = p, bestDistance = distance, bestLeg = leg, bestArea = area;
+        }
+    }
+    if (found) return best;
+    // Whole nowhere: the window's top-left part on the work area nearest to it.
+    int64_t nearest = -1;
     for (int i = 0; i < count; ++i) {
         const RECT& w = areas[i];
         const POINT into = {Clamp(at.x, size.cx, w.left, w.right), Clamp(at.y, size.cy, w.top, w.bottom)};
-        if (fallbackDistance < 0 || Distance(at, into) < fallbackDistance) {
-            fallback = into;
-            fallbackDistance = Distance(at, into);
-        }
-        for (POINT p : {POINT{at.x, into.y}, POINT{into.x, at.y}, into}) {
-            if (!ShownWhole(At(p, size), areas, count)) continue;
-            if (bestDistance < 0 || Distance(at, p) < bestDistance) {
-                best = p;
-                bestDistance = Distance(at, p);
-            }
+        if (nearest < 0 || Distance(at, into) < nearest) {
+            best = into;
+            nearest = Distance(at, into);
         }
     }
-    return bestDistance < 0 ? fallback : best;
+    return best;
 }

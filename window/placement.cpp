@@ -1,5 +1,6 @@
 // The clock window's place on the screen: WindowPos and the only operations that change it.
 #include "placement.h"
+#include "clock_face.h"
 #include "screens.h"
 
 static ScreenPoint Pos = {0, 0};
@@ -17,6 +18,16 @@ void MoveClockBy(HWND hwnd, int dx, int dy, SIZE size) { MoveClockTo(hwnd, {Pos.
 void KeepOnScreens(SIZE size) {
     const POINT place = PlaceOnScreens({Pos.x, Pos.y}, size);
     Pos = {place.x, place.y};
+}
+
+void KeepClockOnScreens(HWND hwnd, SIZE size) {
+    if (IsIconic(hwnd)) {
+        ForceNewLayout(hwnd);
+        return;
+    }
+    const ScreenPoint before = Pos;
+    KeepOnScreens(size);
+    if (Pos.x != before.x || Pos.y != before.y) MoveWindow(hwnd, Pos.x, Pos.y, size.cx, size.cy, TRUE);
 }
 
 void FollowWindow(HWND hwnd, const WINDOWPOS& to) {

@@ -1,6 +1,5 @@
 // The clock window's place on the screen: WindowPos and the only operations that change it.
 #include "placement.h"
-#include "clock_face.h"
 #include "screens.h"
 
 static ScreenPoint Pos = {0, 0};
@@ -21,13 +20,19 @@ void KeepOnScreens(SIZE size) {
 }
 
 void KeepClockOnScreens(HWND hwnd, SIZE size) {
-    if (IsIconic(hwnd)) {
-        ForceNewLayout(hwnd);
-        return;
-    }
     const ScreenPoint before = Pos;
     KeepOnScreens(size);
-    if (Pos.x != before.x || Pos.y != before.y) MoveWindow(hwnd, Pos.x, Pos.y, size.cx, size.cy, TRUE);
+    if (Pos.x == before.x && Pos.y == before.y) return;
+    if (!IsIconic(hwnd)) {
+        MoveWindow(hwnd, Pos.x, Pos.y, size.cx, size.cy, TRUE);
+        return;
+    }
+    // Minimised, Pos is the place it had before; its restore rectangle moves by as much.
+    WINDOWPLACEMENT placement;
+    placement.length = sizeof placement;
+    if (!GetWindowPlacement(hwnd, &placement)) return;
+    OffsetRect(&placement.rcNormalPosition, Pos.x - before.x, Pos.y - before.y);
+    SetWindowPlacement(hwnd, &placement);
 }
 
 void FollowWindow(HWND hwnd, const WINDOWPOS& to) {

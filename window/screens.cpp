@@ -57,10 +57,3 @@ POINT PlaceOnScreens(POINT at, SIZE size) {
     EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
     return PlaceWhole(at, size, areas.data(), static_cast<int>(areas.size()));
 }
-
-POINT PlaceOnMonitorOf(HWND owner, POINT at, SIZE size) {
-    MONITORINFO info;
-    info.cbSize = sizeof info;
-    if (!GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &info)) return at;
-    return PlaceWhole(at, size, &info.rcWork, 1);
-}

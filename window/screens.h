@@ -15,7 +15,3 @@ int MetricAtDpi(int index, UINT dpi);
 // The top-left corner at which a window of this size now at `at` is wholly on the monitors'
 // work areas, moved as little as it takes (PlaceWhole over every monitor, the primary first).
 POINT PlaceOnScreens(POINT at, SIZE size);
-// The top-left corner at which a window of this size now at `at` is wholly on the work area
-// of the monitor that `owner` stands on most (the nearest one when it stands on none), moved
-// as little as it takes.
-POINT PlaceOnMonitorOf(HWND owner, POINT at, SIZE size);

@@ -91,6 +91,22 @@ TEST_F(ScreensTest, AChangeOfTheMonitorsKeepsTheClockWholeAtOnce) {
         EXPECT_EQ(Value("Choice", "Pos"), PosText(r));
         UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
     }
+
+    // Minimised at the change: it stays minimised, and is whole once restored.
+    WriteSettings("[Choice]\r\nPos=100, 100\r\n" + Events(1));
+    Start();
+    SetWindowPos(Clock, nullptr, work.right + 200, work.bottom - 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(Clock, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    ASSERT_TRUE(IsIconic(Clock));
+    SendMessageA(Clock, WM_DISPLAYCHANGE, 24, MAKELPARAM(work.right, work.bottom));
+    Pump();
+    EXPECT_TRUE(IsIconic(Clock));
+    SendMessageA(Clock, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    EXPECT_FALSE(IsIconic(Clock));
+    EXPECT_TRUE(Within(Outer(), work)) << PosText(Outer());
+    EXPECT_EQ(Outer().right, work.right);
 }
 
 // At the right and bottom edges a wider face (a longer name, a larger scale) grows the window

@@ -97,7 +97,8 @@ struct FileLock {
 
 // The longest a save waits for another process's lock before it gives up and fails: a save
 // never hangs for a lock, and never writes without one that another process holds. 2 s is
-// many saves of a large file.
+// many saves of a large file. The wait is measured on the monotonic clock, so slow polls
+// on a busy machine do not stretch it; the lock is tried every LockPollMilliseconds.
 constexpr int LockWaitMilliseconds = 2000;
 constexpr int LockPollMilliseconds = 5;
 

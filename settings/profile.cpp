@@ -64,6 +64,7 @@ bool ProfileLoad(const char* path, ProfileFile* profile) {
     try {
         profile->Path = path ? path : "";
         profile->Text.clear();
+        profile->LineEnd.clear();
         profile->Encoding = TextEncoding::Ansi;
         profile->Problem.clear();
         bool missing = false;
@@ -98,6 +99,7 @@ bool ProfileRefresh(const char* path, ProfileFile* profile) {
 
 void ProfileIndex(ProfileFile* profile) {
     try {
+        profile->LineEnd.clear();  // a new text: its own first line end is the file's
         IndexText(profile);
     } catch (const std::exception&) {
         MakeUnusable(profile);

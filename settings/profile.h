@@ -11,8 +11,10 @@
 //     page cannot hold is written as UTF-16LE with a byte-order mark instead, the Unicode
 //     form of a profile that Windows' own profile functions read and write;
 //   - the first of duplicate sections, and of duplicate keys in a section, wins;
-//   - written lines are "key=value" ended by CRLF; a value that reading would change is
-//     written in double quotes; every line no edit touches is written back as it was.
+//   - written lines are "key=value", ended by the line end of the line they replace, else by
+//     the file's own (its first line end; CRLF in a file without one); a value that reading
+//     would change is written in double quotes; every line no edit touches is written back
+//     as it was, and a key set to the value it has already is not touched.
 // A ProfileFile whose Path is empty stands for no file at all: reads give their defaults
 // and saves fail.
 #pragma once
@@ -36,6 +38,8 @@ struct ProfileFile {
     std::vector<uint32_t> Sections;      // the first copy of each section name (into SectionLines), by name
     ProfileEdits Edits;                  // not yet applied to Text
     TextEncoding Encoding = TextEncoding::Ansi;  // the file's, which a save writes again
+    std::string LineEnd;                 // the line end new lines take: empty for Text's first (CRLF if
+                                         // none); kept when edits are applied, as the file's own
     std::string Problem;                 // why the load failed, in a few words; empty when it did not
     FileStamp Stamp{};                   // the file as read (or as saved, Text with the edits)
 };

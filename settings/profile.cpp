@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <utility>
 
+using profile_internal::AdoptEditedText;
 using profile_internal::ApplyEdits;
 using profile_internal::EditedText;
 using profile_internal::EditProfile;
@@ -54,6 +56,12 @@ std::string Encoded(const ProfileFile& profile, const std::string& text, TextEnc
     return bytes;
 }
 
+// False, with `text` as the reason when one was asked for.
+bool StoreRefusal(std::string* reason, const char* text) {
+    if (reason) *reason = text;
+    return false;
+}
+
 }  // namespace
 
 // Every load that fails, but for a missing file, leaves the profile unusable, so that no
@@ -70,15 +78,16 @@ bool ProfileLoad(const char* path, ProfileFile* profile) {
         bool missing = false;
         std::string problem;
         const FileStamp before = ReadFileStamp(profile->Path.c_str());
-        if (!profile->Path.empty() && !ReadWholeFile(profile->Path.c_str(), &profile->Text, &missing, &problem) &&
-            !missing) {
+        const bool copy = !profile->Path.empty() && ReadUnsavedCopy(profile->Path.c_str(), &profile->Text);
+        if (!copy && !profile->Path.empty() &&
+            !ReadWholeFile(profile->Path.c_str(), &profile->Text, &missing, &problem) && !missing) {
             MakeUnusable(profile);
             profile->Problem = problem;
             return false;
         }
         // A file that changed while it was read has no stamp, so the next refresh reads it.
         const FileStamp after = ReadFileStamp(profile->Path.c_str());
-        profile->Stamp = SameStamp(before, after) ? after : FileStamp{};
+        profile->Stamp = !copy && SameStamp(before, after) ? after : FileStamp{};
         const bool whole = DecodeFile(profile);
         IndexText(profile);  // a file that is not there is simply empty
         if (whole) return true;
@@ -88,6 +97,19 @@ bool ProfileLoad(const char* path, ProfileFile* profile) {
     } catch (const std::exception&) {
         MakeUnusable(profile);
         profile->Problem = "it is too large to hold in memory";
+        return false;
+    }
+}
+
+bool ProfileCompleteInterruptedSave(const char* path) {
+    if (!path || !*path) return true;
+    try {
+        std::string text;
+        if (!ReadUnsavedCopy(path, &text)) return true;
+        if (!ReplaceWholeFile(path, text)) return false;
+        RemoveUnsavedCopy(path);  // a save in place has removed it already; an atomic one has not
+        return true;
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -157,6 +179,35 @@ bool ProfileSave(const ProfileFile& profile, FileStamp* written, std::string* re
     try {
         const std::string bytes = Encoded(profile, HasEdits(profile) ? EditedText(profile) : profile.Text, encoding);
         return ReplaceWholeFile(profile.Path.c_str(), bytes, written, reason);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ProfileCommit(ProfileFile* profile, std::string* reason) {
+    if (profile->Path.empty()) return false;
+    try {
+        const bool edited = HasEdits(*profile);
+        std::string text = edited ? EditedText(*profile) : std::string();
+        if ((!edited || text == profile->Text) && SameStamp(profile->Stamp, ReadFileStamp(profile->Path.c_str()))) {
+            profile->Edits = ProfileEdits{};  // they change no byte
+            return CanReplaceFile(profile->Path.c_str()) || StoreRefusal(reason, "cannot be written");
+        }
+        TextEncoding encoding = profile->Encoding;
+        FileStamp written{};
+        if (!ReplaceWholeFile(profile->Path.c_str(), Encoded(*profile, edited ? text : profile->Text, &encoding),
+                              &written, reason)) {
+            MakeUnusable(profile);  // its edits are not the file's: the next refresh reads it anew
+            return false;
+        }
+        try {
+            if (edited) AdoptEditedText(profile, std::move(text));
+            profile->Stamp = written;
+            profile->Encoding = encoding;
+        } catch (const std::exception&) {
+            MakeUnusable(profile);  // saved, but not held: the next refresh reads the file anew
+        }
+        return true;
     } catch (const std::exception&) {
         return false;
     }

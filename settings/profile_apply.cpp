@@ -14,6 +14,7 @@
 #include "profile.h"
 #include "profile_index.h"
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace profile_internal {
@@ -135,9 +136,12 @@ std::string EditedText(const ProfileFile& p) {
 bool HasEdits(const ProfileFile& p) { return !p.Edits.Lines.empty() || !p.Edits.Sections.empty() || !p.Edits.RemovedSections.empty() || !p.Edits.RemovedKeys.empty(); }
 
 void ApplyEdits(ProfileFile* p) {
-    if (!HasEdits(*p)) return;
+    if (HasEdits(*p)) AdoptEditedText(p, EditedText(*p));
+}
+
+void AdoptEditedText(ProfileFile* p, std::string text) {
     p->LineEnd = OwnLineEnd(*p);  // so that later edits still take the file's, not the new text's
-    p->Text = EditedText(*p);
+    p->Text = std::move(text);
     IndexText(p);
 }
 

@@ -63,4 +63,7 @@ std::string EditedText(const ProfileFile& p);
 // Applies the pending edits to Text and indexes it anew; it may run out of memory.
 void ApplyEdits(ProfileFile* p);
 
+// Makes `text`, which EditedText gave, the profile's Text, indexed anew, as ApplyEdits does.
+void AdoptEditedText(ProfileFile* p, std::string text);
+
 }  // namespace profile_internal

@@ -2,8 +2,10 @@
 // file stamps, the save lock between processes, and the ANSI code page's conversions.
 //
 // One implementation file per platform and subject provides them: store_read_*.cpp (reads
-// and stamps), store_replace_*.cpp (replacements and their temporary files), store_lock_*.cpp
-// and store_code_page_*.cpp, each as _posix.cpp and _win32.cpp. Paths and texts are UTF-8;
+// and stamps), store_replace_*.cpp (replacements and their temporary files),
+// store_unsaved_*.cpp (the copy of a save in place), store_access_*.cpp (whether a save could
+// write), store_lock_*.cpp and
+// store_code_page_*.cpp, each as _posix.cpp and _win32.cpp. Paths and texts are UTF-8;
 // no function throws. Only the settings store and the terminal clock, which reads the same
 // file, use them.
 #pragma once
@@ -65,6 +67,22 @@ FileStamp ReadFileStamp(const char* path);
 bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* written = nullptr,
                       std::string* reason = nullptr);
 constexpr char UnsavedSuffix[] = ".unsaved";
+
+// True when ReplaceWholeFile could write the file at `path` now, as far as can be told
+// without writing: a save that finds nothing to change asks this instead, so that it still
+// fails where a write would. POSIX: the file at the end of its links is a regular file with
+// its owner's write bit that this process may write, or is missing, and its folder is
+// writable. Win32: the file is not read-only and opens for writing, or is missing.
+bool CanReplaceFile(const char* path);
+
+// The copy that a save in place writes beside the file before it writes over it (see
+// ReplaceWholeFile): read whole into `contents`, when it is there. False when there is none,
+// or when it cannot be trusted: POSIX, when it is not a regular file (a link among them) or
+// belongs to a user other than this process's and the file's owner, so that nobody can
+// plant settings beside another's file. The copy is whole whenever it is there.
+bool ReadUnsavedCopy(const char* path, std::string* contents);
+// Removes that copy, once the file holds its text.
+void RemoveUnsavedCopy(const char* path);
 
 // Removes at once, whatever their age, the temporary files that killed saves of the file at
 // `path` left behind (POSIX: named after the file). Only for a caller that holds the file's

@@ -1,5 +1,5 @@
-// What the POSIX store files share: a path's folder, symbolic links followed, a file's
-// stamp, and a failure with its reason.
+// What the POSIX store files share: a path's folder, symbolic links followed, the read of an
+// open file, a file's stamp, and a failure with its reason.
 #pragma once
 #include "store_platform.h"
 #include <string>
@@ -17,6 +17,9 @@ constexpr int LinkChainLimit = 40;
 // dangling link). A relative link is taken from the link's own folder. False for a chain
 // longer than LinkChainLimit or a link that cannot be read.
 bool FollowLinks(const std::string& path, std::string* target);
+
+// ReadWholeFile of a file opened already; it closes `fd`.
+bool ReadWholeOpenFile(int fd, std::string* contents, std::string* reason = nullptr);
 
 // The stamp of a file as stat gave it, and of an open file (unknown when fstat fails).
 FileStamp StampOf(const struct stat& st);

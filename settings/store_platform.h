@@ -55,7 +55,9 @@ FileStamp ReadFileStamp(const char* path);
 //     A crash in between leaves that copy beside the old, the new or a torn file.
 //   - POSIX: a symbolic link is followed along its chain and the file it points to is
 //     replaced (or created, for a dangling link), in that file's folder, so the link stays
-//     a link. On Linux the new file has no name until it is complete (O_TMPFILE), where the
+//     a link. A link that another user put in a sticky folder that everyone may write is
+//     not followed (the kernel's protected-links rule): the save fails with the reason and
+//     creates nothing. On Linux the new file has no name until it is complete (O_TMPFILE), where the
 //     file system allows it, so a killed save leaves nothing behind.
 //   - Win32: a replacement that another program's open handle blocks for a moment is tried
 //     again for about ReplaceRetryMilliseconds.

@@ -15,7 +15,10 @@ constexpr int LinkChainLimit = 40;
 // The file that `path` names once symbolic links in its last component are followed: the
 // path itself when it is no link, else the end of the chain, which need not exist (a
 // dangling link). A relative link is taken from the link's own folder. False for a chain
-// longer than LinkChainLimit or a link that cannot be read.
+// longer than LinkChainLimit (errno ELOOP), a link that cannot be read, or (errno EACCES) a
+// link in a sticky folder that everyone may write which belongs neither to this process's
+// user nor to the folder's owner: the kernel's protected-links rule, kept here as the
+// links are followed here and not by the kernel.
 bool FollowLinks(const std::string& path, std::string* target);
 
 // ReadWholeFile of a file opened already; it closes `fd`.

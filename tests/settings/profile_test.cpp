@@ -575,6 +575,59 @@ TEST_F(ProfileFileTest, ASaveKeepsTheFilesNamesOwnerAndAttributes) {
     }
 }
 
+// In a sticky folder that everyone may write, a link is followed only when it is the
+// saver's own or the folder owner's: one that another user planted there, pointing at a
+// file of root's, is refused with the reason and neither writes that file nor, dangling,
+// creates it. Outside such a folder every link is followed.
+TEST_F(ProfileFileTest, ALinkPlantedInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to own links of another user";
+    const uid_t nobody = 65534;
+    const std::string vault = Folder + "/vault", shared = Folder + "/shared", link = shared + "/Tavrin.ini";
+    ASSERT_EQ(mkdir(vault.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool dangling, followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a shared sticky folder", 01777, 0, nobody, false, false},
+        {"the same, dangling", 01777, 0, nobody, true, false},
+        {"the saver's own link there", 01777, 0, 0, false, true},
+        {"the folder owner's link there", 01777, nobody, nobody, false, true},
+        {"another user's link in a folder without the sticky bit", 0777, 0, nobody, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = vault + "/secret.ini";
+        std::filesystem::remove(target);
+        std::filesystem::remove(link);
+        if (!c.dangling) WriteFile(target, "[s]\r\nk=1\r\n");
+        ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        ProfileFile profile;
+        profile.Path = link;
+        profile.Text = "[s]\r\nk=2\r\n";
+        std::string reason;
+        EXPECT_EQ(ProfileSave(profile, nullptr, &reason), c.followed);
+        if (c.followed) {
+            EXPECT_EQ(ReadFile(target), profile.Text);
+        } else {
+            EXPECT_EQ(reason, "is a link that another user made in a shared folder");
+            EXPECT_EQ(std::filesystem::exists(target), !c.dangling);
+            if (!c.dangling) {
+                EXPECT_EQ(ReadFile(target), "[s]\r\nk=1\r\n");
+            }
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(vault)) left.push_back(entry.path().filename());
+        EXPECT_EQ(left.size(), std::filesystem::exists(target) ? 1u : 0u);
+    }
+}
+
 // No save writes a file larger than a load reads: the save is refused with the reason, and
 // the file, one key short of the limit, stays as it was. The child keeps the test runner's
 // heap from holding on to 64 MB strings' worth of room, which would loosen the memory

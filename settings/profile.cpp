@@ -18,19 +18,25 @@ using profile_internal::EditProfile;
 using profile_internal::FindValue;
 using profile_internal::Found;
 using profile_internal::HasEdits;
+using profile_internal::HoldLineEnd;
 using profile_internal::IndexText;
 
 namespace {
 
 // Leaves the profile empty and without a path, so that reads give their defaults and no
 // save can write what could not be held.
+// Frees the text and its index, memory and all.
+void ReleaseText(ProfileFile* profile) {
+    std::string().swap(profile->Text);
+    std::vector<uint32_t>().swap(profile->SectionLines);
+    std::vector<uint32_t>().swap(profile->KeyLines);
+    std::vector<uint32_t>().swap(profile->Sections);
+}
+
 void MakeUnusable(ProfileFile* profile) {
     profile->Path.clear();
-    profile->Text.clear();
-    profile->SectionLines.clear();
-    profile->KeyLines.clear();
-    profile->Sections.clear();
-    profile->Edits = ProfileEdits{};
+    ReleaseText(profile);
+    profile_internal::DropEdits(profile);
     profile->Stamp = FileStamp{};
 }
 
@@ -189,12 +195,17 @@ bool ProfileCommit(ProfileFile* profile, std::string* reason) {
     try {
         const bool edited = HasEdits(*profile);
         std::string text = edited ? EditedText(*profile) : std::string();
-        if ((!edited || text == profile->Text) && SameStamp(profile->Stamp, ReadFileStamp(profile->Path.c_str()))) {
-            profile->Edits = ProfileEdits{};  // they change no byte
+        if ((!edited || text == profile->Text) && SameStamp(profile->Stamp, ReadFileStamp(profile->Path.c_str())))
             return CanReplaceFile(profile->Path.c_str()) || StoreRefusal(reason, "cannot be written");
-        }
         TextEncoding encoding = profile->Encoding;
         FileStamp written{};
+        if (edited) {
+            // The text as read and its index go before the bytes are encoded, so that the
+            // edited text and the bytes are the only copies held: a save succeeds into the
+            // edited text, and one that fails reads the file anew anyway.
+            HoldLineEnd(profile);
+            ReleaseText(profile);
+        }
         if (!ReplaceWholeFile(profile->Path.c_str(), Encoded(*profile, edited ? text : profile->Text, &encoding),
                               &written, reason)) {
             MakeUnusable(profile);  // its edits are not the file's: the next refresh reads it anew

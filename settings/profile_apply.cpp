@@ -75,33 +75,39 @@ std::vector<Change> Changes(const ProfileFile& p) {
     return changes;
 }
 
-// The line end that ends [start, end) of the text, which LineEnd gave: CR LF, LF, CR, or
-// nothing for a last line without one.
-std::string EndOfLine(const std::string& text, size_t start, size_t end) {
+// A line end's bytes: CR LF, LF, CR, or none.
+struct LineEndBytes {
+    const char* Data;
+    size_t Size;
+};
+
+// The line end that ends [start, end) of the text, which LineEnd gave; none for a last line
+// without one.
+LineEndBytes EndOfLine(const std::string& text, size_t start, size_t end) {
     size_t at = end;
     while (at > start && (text[at - 1] == '\r' || text[at - 1] == '\n')) --at;
-    return text.substr(at, end - at);
+    return {text.data() + at, end - at};
 }
 
 // The file's own line end: the one it had when edits were first applied to it, else the
 // text's first, or CR LF for a text without any.
-std::string OwnLineEnd(const ProfileFile& p) {
-    if (!p.LineEnd.empty()) return p.LineEnd;
+LineEndBytes OwnLineEnd(const ProfileFile& p) {
+    if (!p.LineEnd.empty()) return {p.LineEnd.data(), p.LineEnd.size()};
     const size_t first = p.Text.find_first_of("\r\n");
-    if (first == std::string::npos) return WrittenLineEnd;
-    return p.Text.compare(first, 2, "\r\n") == 0 ? "\r\n" : p.Text.substr(first, 1);
+    if (first == std::string::npos || p.Text.compare(first, 2, WrittenLineEnd) == 0) return {WrittenLineEnd, 2};
+    return {p.Text.data() + first, 1};
 }
 
 // A recorded line (which ends in CR LF) with the line end `end` in place of its own.
-void AppendWithEnd(std::string* out, const std::string& line, const std::string& end) {
+void AppendWithEnd(std::string* out, const std::string& line, LineEndBytes end) {
     out->append(line, 0, line.size() - (sizeof WrittenLineEnd - 1));
-    *out += end;
+    out->append(end.Data, end.Size);
 }
 
 // Appends a new line with the file's line end, behind one where the text so far does not
 // end a line.
-void AppendLine(std::string* out, const std::string& line, const std::string& own) {
-    if (!IsLineStart(*out, out->size())) *out += own;
+void AppendLine(std::string* out, const std::string& line, LineEndBytes own) {
+    if (!IsLineStart(*out, out->size())) out->append(own.Data, own.Size);
     AppendWithEnd(out, line, own);
 }
 
@@ -112,7 +118,7 @@ std::string EditedText(const ProfileFile& p) {
     out.reserve(p.Text.size() + p.Edits.Lines.size() * 64);
     // A replaced line keeps the line end it had (none, for a last line without one); a new
     // line takes the file's own, so an LF file stays LF.
-    const std::string own = OwnLineEnd(p);
+    const LineEndBytes own = OwnLineEnd(p);
     size_t from = 0;
     for (const Change& c : Changes(p)) {
         if (c.Start > from) out.append(p.Text, from, c.Start - from);
@@ -123,7 +129,7 @@ std::string EditedText(const ProfileFile& p) {
     out.append(p.Text, from, std::string::npos);
     // The line end that a line added behind an unended last line brought stays with that
     // line, even when the added line itself was removed again.
-    if (p.Edits.EndJoined && !IsLineStart(out, out.size())) out += own;
+    if (p.Edits.EndJoined && !IsLineStart(out, out.size())) out.append(own.Data, own.Size);
     for (const ProfileNewSection& s : p.Edits.Sections) {
         if (s.Removed) continue;
         AppendLine(&out, s.Header, own);
@@ -139,8 +145,13 @@ void ApplyEdits(ProfileFile* p) {
     if (HasEdits(*p)) AdoptEditedText(p, EditedText(*p));
 }
 
+void HoldLineEnd(ProfileFile* p) {
+    const LineEndBytes own = OwnLineEnd(*p);
+    p->LineEnd.assign(own.Data, own.Size);
+}
+
 void AdoptEditedText(ProfileFile* p, std::string text) {
-    p->LineEnd = OwnLineEnd(*p);  // so that later edits still take the file's, not the new text's
+    HoldLineEnd(p);  // so that later edits still take the file's, not the new text's
     p->Text = std::move(text);
     IndexText(p);
 }

@@ -45,7 +45,8 @@ static FileLock LockSettings() {
 // One load-modify-replace of the settings file. Under the settings lock the file is read
 // afresh when it changed, edited and replaced, so the keys that another process saved
 // meanwhile survive. False, with nothing written, when writes are not allowed, the file
-// cannot be read, or another process keeps the lock. A failed save forgets its edits.
+// cannot be read, or another process keeps the lock. A failed save forgets its edits: a
+// failed load or write leaves SavedProfile without its path, so the next one reads anew.
 template <class Edit>
 static bool Transact(const Edit& edit) {
     if (!SettingsWritesAllowed) return false;
@@ -55,7 +56,6 @@ static bool Transact(const Edit& edit) {
         edit(&SavedProfile);
         ok = ProfileCommit(&SavedProfile);  // writes nothing when nothing changed
     }
-    if (!ok) SavedProfile = ProfileFile{};
     ReleaseFileLock(&lock);
     return ok;
 }

@@ -21,14 +21,35 @@ bool IsAscii(const std::string& bytes) {
     return true;
 }
 
+// The UTF-8 length of UTF-16 units as DecodeUtf16 writes them: a surrogate without its
+// partner, and an odd last byte, as U+FFFD.
+size_t DecodedUtf16Length(const unsigned char* p, size_t units, int high, int low, bool odd) {
+    size_t length = odd ? 3 : 0;
+    for (size_t i = 0; i < units; ++i) {
+        const uint32_t c = static_cast<uint32_t>(p[2 * i + high]) << 8 | p[2 * i + low];
+        if (c < 0x80) {
+            length += 1;
+        } else if (c < 0x800) {
+            length += 2;
+        } else if (IsHighSurrogate(c) && i + 1 < units &&
+                   IsLowSurrogate(static_cast<uint32_t>(p[2 * i + 2 + high]) << 8 | p[2 * i + 2 + low])) {
+            length += 4;
+            ++i;
+        } else {
+            length += 3;
+        }
+    }
+    return length;
+}
+
 // UTF-16 (without regard to a mark, which decodes as U+FEFF) to UTF-8, written in place
-// into room for the longest result: 3 bytes a unit.
+// into room of the exact length, so that a large file's text takes no more than it needs.
 bool DecodeUtf16(const std::string& bytes, bool bigEndian, std::string* text) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t units = bytes.size() / 2, start = text->size();
     const int high = bigEndian ? 0 : 1, low = bigEndian ? 1 : 0;
     bool whole = bytes.size() % 2 == 0;
-    text->resize(start + 3 * units + 3);
+    text->resize(start + DecodedUtf16Length(p, units, high, low, !whole));
     char* out = &(*text)[start];
     for (size_t i = 0; i < units; ++i) {
         uint32_t c = static_cast<uint32_t>(p[2 * i + high]) << 8 | p[2 * i + low];
@@ -54,18 +75,26 @@ bool DecodeUtf16(const std::string& bytes, bool bigEndian, std::string* text) {
 }
 
 // Valid UTF-8 (as every decoded text is) to UTF-16, with its mark when `mark` is set (added
-// when the text does not start with U+FEFF), written in place into room for the longest
-// result: 2 bytes for each byte of UTF-8, and the mark.
+// when the text does not start with U+FEFF), written in place into room of the exact
+// length: a unit for each character, two for one outside the Basic Multilingual Plane.
 void EncodeUtf16(const std::string& text, bool bigEndian, bool mark, std::string* bytes) {
     const size_t start = bytes->size();
-    bytes->resize(start + 2 * text.size() + 2);
+    const bool marked = mark && !StartsWith(text, Utf8Mark, 3);
+    size_t units = marked ? 1 : 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t length;
+        bool valid;
+        units += ReadUtf8(text.data(), text.size(), at, &length, &valid) < 0x10000 ? 1 : 2;
+        at += length;
+    }
+    bytes->resize(start + 2 * units);
     char* out = &(*bytes)[start];
     const int high = bigEndian ? 0 : 1, low = bigEndian ? 1 : 0;
     auto unit = [&](uint32_t u) {
         out[high] = static_cast<char>(u >> 8), out[low] = static_cast<char>(u & 0xFF);
         out += 2;
     };
-    if (mark && !StartsWith(text, Utf8Mark, 3)) unit(0xFEFF);
+    if (marked) unit(0xFEFF);
     for (size_t at = 0; at < text.size();) {
         size_t length;
         bool valid;

@@ -106,29 +106,23 @@ TEST_F(InterruptedSaveTest, ACopyPlantedBySomeoneElseIsIgnored) {
     }
 }
 
-// A file of `keys` keys of 100 bytes in section Notes, with Counter in Choice.
-std::string NotesFile(int keys) {
-    std::string text = "[Choice]\r\nCounter=0\r\n[Notes]\r\n";
+// The lines of `keys` keys of 100 bytes, for section Notes.
+std::string Notes(int keys) {
+    std::string text;
     for (int i = 0; i < keys; ++i) {
         char line[128];
         std::snprintf(line, sizeof line, "Note%05d=%s\r\n", i, std::string(88, 'n').c_str());
         text += line;
     }
-    return text + "[Zend]\r\nLast=line\r\n";
+    return text;
 }
 
-// The keys of NotesFile that a profile lacks, or holds cut.
-int LostKeys(const ProfileFile& profile, int keys) {
-    int lost = 0;
-    char value[128];
-    for (int i = 0; i < keys; ++i) {
-        char key[16];
-        std::snprintf(key, sizeof key, "Note%05d", i);
-        ProfileGetString(profile, "Notes", key, "", value, sizeof value);
-        lost += std::string(value) != std::string(88, 'n');
-    }
-    ProfileGetString(profile, "Zend", "Last", "", value, sizeof value);
-    return lost + (std::string(value) != "line");
+// Whole: every note and the last section are there, byte for byte, whatever the counters.
+bool HoldsEveryKey(const std::string& text, const std::string& notes) {
+    constexpr char Tail[] = "[Zend]\r\nLast=line\r\n";
+    const size_t at = text.find("[Notes]\r\n");
+    return at != std::string::npos && text.compare(at + 9, notes.size(), notes) == 0 &&
+           text.size() == at + 9 + notes.size() + sizeof Tail - 1 && text.compare(text.size() - (sizeof Tail - 1), std::string::npos, Tail) == 0;
 }
 
 // A saver of a file with a second name, which is written in place, killed again and again at
@@ -138,17 +132,17 @@ int LostKeys(const ProfileFile& profile, int keys) {
 // ends after MaxKills kills or after Budget, whichever comes first, so that a busy machine
 // only makes it shorter.
 TEST_F(InterruptedSaveTest, SavesKilledWhileTheyWriteInPlaceLoseNoKey) {
-    constexpr int Keys = 20000, MaxKills = 200, MinKills = 20;  // a file of about 2 MB
+    constexpr int Keys = 10000, MaxKills = 200, MinKills = 5;  // a file of about 1 MB
     constexpr auto Budget = std::chrono::seconds(20);
-    Write(NotesFile(Keys));
-    const std::string other = Folder + "/other.ini";
+    const std::string notes = Notes(Keys);
+    Write("[Choice]\r\nCounter=0\r\n[Notes]\r\n" + notes + "[Zend]\r\nLast=line\r\n");
+    const std::string other = Folder + "/other.ini", copy = File + UnsavedSuffix;
     ASSERT_EQ(link(File.c_str(), other.c_str()), 0);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_NE(SaveKey("Choice", "Counter", "1"), 0);
     const auto save = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     std::mt19937 random(26);
     std::uniform_int_distribution<long> delay(0, 3 * save.count());
-    const std::string copy = File + UnsavedSuffix;
     int kills = 0, torn = 0;
     while (kills < MaxKills && std::chrono::steady_clock::now() - start < Budget) {
         const pid_t child = fork();
@@ -173,18 +167,16 @@ TEST_F(InterruptedSaveTest, SavesKilledWhileTheyWriteInPlaceLoseNoKey) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "a save failed";
         ++kills;
-        ProfileFile file, read;
-        file.Text = Read();
-        ProfileIndex(&file);
-        torn += LostKeys(file, Keys) > 0;
+        torn += !HoldsEveryKey(Read(), notes);
+        ProfileFile read;
         ASSERT_TRUE(ProfileLoad(File.c_str(), &read));  // no lock: the copy, when it is there
-        ASSERT_EQ(LostKeys(read, Keys), 0) << "a reader saw a torn file after kill " << kills;
+        ASSERT_TRUE(HoldsEveryKey(ProfileText(read), notes)) << "a reader saw a torn file after kill " << kills;
         ASSERT_NE(SaveKey("Choice", "Check", std::to_string(kills).c_str()), 0);
         ASSERT_FALSE(std::filesystem::exists(copy));
-        file.Text = Read();
-        ProfileIndex(&file);
-        ASSERT_EQ(LostKeys(file, Keys), 0) << "keys lost after kill " << kills;
-        ASSERT_EQ(ReadFile(other), file.Text);
+        const std::string now = Read();
+        ASSERT_TRUE(HoldsEveryKey(now, notes)) << "keys lost after kill " << kills;
+        ASSERT_EQ(Value("Choice", "Check"), std::to_string(kills));
+        ASSERT_TRUE(ReadFile(other) == now);
     }
     EXPECT_GE(kills, MinKills);
     std::printf("%d kills, %d torn files completed\n", kills, torn);

@@ -1,0 +1,176 @@
+// A piece of the face split into runs by the font that draws each, measured as it is drawn.
+#include "face_runs.h"
+#include "gdi_objects.h"
+
+// The fallback fonts made so far for the face's font, one for each character set asked for
+// (a null font where the platform made none).
+struct FallbackFont {
+    BYTE Charset;
+    HFONT Font;
+};
+constexpr int MaxFallbackFonts = 12;
+static FallbackFont Fallbacks[MaxFallbackFonts];
+static int FallbackCount = 0;
+
+void ReleaseFallbackFonts() {
+    for (int i = 0; i < FallbackCount; ++i) TrackedDelete(Fallbacks[i].Font);
+    FallbackCount = 0;
+}
+
+static bool Within(wchar_t c, unsigned first, unsigned last) { return c >= first && c <= last; }
+
+// The Han characters of a name are drawn as Japanese with kana beside them, as Korean with
+// Hangul, and as Chinese otherwise.
+static BYTE HanCharset(const wchar_t* text, int length) {
+    for (int i = 0; i < length; ++i) {
+        if (Within(text[i], 0x3040, 0x30FF) || Within(text[i], 0x31F0, 0x31FF)) return SHIFTJIS_CHARSET;
+        if (Within(text[i], 0xAC00, 0xD7AF) || Within(text[i], 0x1100, 0x11FF) || Within(text[i], 0x3130, 0x318F))
+            return HANGEUL_CHARSET;
+    }
+    return GB2312_CHARSET;
+}
+
+// The character set whose fonts draw c; DEFAULT_CHARSET leaves the choice to the platform.
+static BYTE ScriptCharset(wchar_t c, BYTE han) {
+    if (Within(c, 0x0370, 0x03FF) || Within(c, 0x1F00, 0x1FFF)) return GREEK_CHARSET;
+    if (Within(c, 0x0400, 0x052F)) return RUSSIAN_CHARSET;
+    if (Within(c, 0x0590, 0x05FF) || Within(c, 0xFB1D, 0xFB4F)) return HEBREW_CHARSET;
+    if (Within(c, 0x0600, 0x06FF) || Within(c, 0x0750, 0x077F) || Within(c, 0x08A0, 0x08FF) ||
+        Within(c, 0xFB50, 0xFDFF) || Within(c, 0xFE70, 0xFEFF))
+        return ARABIC_CHARSET;
+    if (Within(c, 0x0E00, 0x0E7F)) return THAI_CHARSET;
+    if (Within(c, 0x1100, 0x11FF) || Within(c, 0x3130, 0x318F) || Within(c, 0xAC00, 0xD7AF)) return HANGEUL_CHARSET;
+    if (Within(c, 0x3040, 0x30FF) || Within(c, 0x31F0, 0x31FF)) return SHIFTJIS_CHARSET;
+    if (Within(c, 0x2E80, 0x2FDF) || Within(c, 0x3000, 0x303F) || Within(c, 0x3400, 0x4DBF) ||
+        Within(c, 0x4E00, 0x9FFF) || Within(c, 0xF900, 0xFAFF) || Within(c, 0xFF00, 0xFFEF))
+        return han;
+    return DEFAULT_CHARSET;
+}
+
+// A font of the face's size, weight and slant in this character set, any face; made at the
+// first need and kept.
+static HFONT FallbackFor(HFONT face, BYTE charset) {
+    for (int i = 0; i < FallbackCount; ++i)
+        if (Fallbacks[i].Charset == charset) return Fallbacks[i].Font;
+    if (FallbackCount == MaxFallbackFonts) return nullptr;
+    LOGFONTW description = {};
+    GetObjectW(face, sizeof description, &description);
+    description.lfWidth = 0;
+    description.lfCharSet = charset;
+    description.lfOutPrecision = OUT_TT_PRECIS;
+    description.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    description.lfFaceName[0] = L'\0';
+    HFONT font = TrackedFont(&description);
+    Fallbacks[FallbackCount++] = {charset, font};
+    return font;
+}
+
+// Whether the font selected into hdc has a glyph for each unit, into has.
+static void GlyphsPresent(HDC hdc, const wchar_t* text, int length, bool* has) {
+    WORD glyphs[PieceUnits];
+    const bool known = GetGlyphIndicesW(hdc, text, length, glyphs, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR;
+    for (int i = 0; i < length; ++i) has[i] = !known || glyphs[i] != 0xFFFF;
+}
+
+static bool FontHas(HDC hdc, HFONT font, wchar_t c) {
+    SelectObject(hdc, font);
+    bool has = false;
+    GlyphsPresent(hdc, &c, 1, &has);
+    return has;
+}
+
+// The font that draws unit i: the face's where it has it, else a fallback that has it.
+static HFONT FontFor(HDC hdc, HFONT face, const wchar_t* text, int i, bool faceHas, BYTE han) {
+    if (faceHas) return face;
+    HFONT fallback = FallbackFor(face, ScriptCharset(text[i], han));
+    return fallback && FontHas(hdc, fallback, text[i]) ? fallback : face;
+}
+
+// The bidirectional and combining types of each unit.
+struct UnitTypes {
+    WORD Direction[PieceUnits];  // C2_ values
+    WORD Marks[PieceUnits];      // C3_ values
+};
+
+// Either half of a pair stays in the run before it (the platform draws the pair as one
+// character), and so does a mark or a character without a direction of its own when that
+// run's font has it: a blank between two words of a fallback script keeps them one run,
+// which the platform then orders as one.
+static bool StaysInRun(HDC hdc, const FaceRun& last, HFONT face, bool faceHas, const UnitTypes& types, int i, wchar_t c) {
+    if (c >= 0xD800 && c <= 0xDFFF) return true;
+    const bool weak = (types.Marks[i] & C3_NONSPACING) ||
+                      (types.Direction[i] != C2_LEFTTORIGHT && types.Direction[i] != C2_RIGHTTOLEFT);
+    return weak && (last.Font == face ? faceHas : FontHas(hdc, last.Font, c));
+}
+
+static bool FirstStrongIsRightToLeft(const UnitTypes& types, int length) {
+    for (int i = 0; i < length; ++i) {
+        if (types.Direction[i] == C2_RIGHTTOLEFT) return true;
+        if (types.Direction[i] == C2_LEFTTORIGHT) return false;
+    }
+    return false;
+}
+
+static void SplitRuns(HDC hdc, HFONT face, FacePiece* piece, const UnitTypes& types) {
+    bool faceHas[PieceUnits];
+    SelectObject(hdc, face);
+    GlyphsPresent(hdc, piece->Text, piece->Length, faceHas);
+    const BYTE han = HanCharset(piece->Text, piece->Length);
+    piece->RunCount = 0;
+    for (int i = 0; i < piece->Length; ++i) {
+        const wchar_t c = piece->Text[i];
+        FaceRun* last = piece->RunCount ? &piece->Runs[piece->RunCount - 1] : nullptr;
+        const bool stays = last && StaysInRun(hdc, *last, face, faceHas[i], types, i, c);
+        HFONT font = stays ? last->Font : FontFor(hdc, face, piece->Text, i, faceHas[i], han);
+        if (last && (font == last->Font || piece->RunCount == MaxPieceRuns)) {
+            ++last->Length;
+        } else {
+            piece->Runs[piece->RunCount++] = {i, 1, font, 0, 0};
+        }
+    }
+}
+
+void MeasurePiece(HDC hdc, HFONT font, const wchar_t* text, int length, bool isolated, FacePiece* piece) {
+    if (length > PieceUnits - 1) length = PieceUnits - 1;
+    for (int i = 0; i < length; ++i) piece->Text[i] = text[i];
+    piece->Text[length] = L'\0';
+    piece->Length = length;
+    UnitTypes types = {};
+    GetStringTypeW(CT_CTYPE2, piece->Text, length, types.Direction);
+    GetStringTypeW(CT_CTYPE3, piece->Text, length, types.Marks);
+    piece->RightToLeft = isolated && FirstStrongIsRightToLeft(types, length);
+    SplitRuns(hdc, font, piece, types);
+    piece->Width = piece->Ascent = piece->Descent = 0;
+    TEXTMETRICW metrics = {};
+    SelectObject(hdc, font);
+    GetTextMetricsW(hdc, &metrics);
+    piece->Ascent = metrics.tmAscent;
+    piece->Descent = metrics.tmDescent;
+    for (int r = 0; r < piece->RunCount; ++r) {
+        FaceRun& run = piece->Runs[r];
+        SelectObject(hdc, run.Font);
+        SIZE extent = {0, 0};
+        GetTextExtentPoint32W(hdc, piece->Text + run.Start, run.Length, &extent);
+        GetTextMetricsW(hdc, &metrics);
+        run.Width = extent.cx;
+        run.Ascent = metrics.tmAscent;
+        piece->Width += extent.cx;
+        if (metrics.tmAscent > piece->Ascent) piece->Ascent = metrics.tmAscent;
+        if (metrics.tmDescent > piece->Descent) piece->Descent = metrics.tmDescent;
+    }
+    SelectObject(hdc, font);
+}
+
+// Right to left, the last run in reading order stands leftmost, and each run reads from
+// right to left within itself.
+void DrawPiece(HDC hdc, HFONT font, const FacePiece& piece, int x, int baseline) {
+    const UINT options = piece.RightToLeft ? ETO_RTLREADING : 0;
+    for (int n = 0; n < piece.RunCount; ++n) {
+        const FaceRun& run = piece.Runs[piece.RightToLeft ? piece.RunCount - 1 - n : n];
+        if (run.Font != font) SelectObject(hdc, run.Font);
+        ExtTextOutW(hdc, x, baseline - run.Ascent, options, nullptr, piece.Text + run.Start,
+                    static_cast<UINT>(run.Length), nullptr);
+        if (run.Font != font) SelectObject(hdc, font);
+        x += run.Width;
+    }
+}

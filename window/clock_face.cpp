@@ -165,6 +165,5 @@ void PaintClockFace(HWND hwnd, HDC hdc, int64_t instant) {
     // An "&" in a name is drawn as typed, as the title bar and the Events dialog show it.
     DrawPiece(hdc, ClockFont, NamePiece, CounterLeft - NamePiece.Width, Baseline);
     DrawPiece(hdc, ClockFont, HeadPiece, CounterLeft, Baseline);
-    ExtTextOutW(hdc, CounterLeft + HeadPiece.Width, Baseline - FaceAscent, 0, nullptr, counter + counter.Length - 4, 4,
-                nullptr);
+    DrawMeasured(hdc, CounterLeft + HeadPiece.Width, Baseline - FaceAscent, counter + counter.Length - 4, 4);
 }

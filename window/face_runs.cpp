@@ -1,6 +1,45 @@
 // A piece of the face split into runs by the font that draws each, measured as it is drawn.
 #include "face_runs.h"
 #include "gdi_objects.h"
+#include "system_library.h"
+#include <usp10.h>
+
+// The script shaper's string functions, from usp10.dll; most names never need it, so it is
+// loaded at the first that does, and stays.
+struct ScriptShaper {
+    decltype(&ScriptStringAnalyse) Analyse;
+    decltype(&ScriptStringOut) Out;
+    decltype(&ScriptString_pSize) Size;
+    decltype(&ScriptStringFree) Free;
+};
+static ScriptShaper Shaper = {};
+static bool ShaperTried = false;
+
+static bool ShaperReady() {
+    if (!ShaperTried) {
+        ShaperTried = true;
+        if (HMODULE library = LoadSystemLibrary(L"usp10.dll")) {
+            Shaper.Analyse = EntryPoint<decltype(Shaper.Analyse)>(library, "ScriptStringAnalyse");
+            Shaper.Out = EntryPoint<decltype(Shaper.Out)>(library, "ScriptStringOut");
+            Shaper.Size = EntryPoint<decltype(Shaper.Size)>(library, "ScriptString_pSize");
+            Shaper.Free = EntryPoint<decltype(Shaper.Free)>(library, "ScriptStringFree");
+        }
+    }
+    return Shaper.Analyse && Shaper.Out && Shaper.Size && Shaper.Free;
+}
+
+// The shaper's analysis of a run in the font selected into hdc, read from right to left or
+// not; null when it refuses.
+static SCRIPT_STRING_ANALYSIS Analysed(HDC hdc, const wchar_t* text, int length, bool rightToLeft) {
+    SCRIPT_STATE state = {};
+    state.uBidiLevel = rightToLeft ? 1 : 0;
+    SCRIPT_STRING_ANALYSIS analysis = nullptr;
+    const DWORD flags = SSA_GLYPHS | (rightToLeft ? SSA_RTL : 0);
+    if (Shaper.Analyse(hdc, text, length, length * 3 / 2 + 16, -1, flags, 0, nullptr, &state, nullptr, nullptr,
+                       nullptr, &analysis) != S_OK)
+        return nullptr;
+    return analysis;
+}
 
 // The fallback fonts made so far for the face's font, one for each character set asked for
 // (a null font where the platform made none).
@@ -125,9 +164,69 @@ static void SplitRuns(HDC hdc, HFONT face, FacePiece* piece, const UnitTypes& ty
         if (last && (font == last->Font || piece->RunCount == MaxPieceRuns)) {
             ++last->Length;
         } else {
-            piece->Runs[piece->RunCount++] = {i, 1, font, 0, 0};
+            piece->Runs[piece->RunCount++] = {i, 1, font, 0, 0, false};
         }
     }
+}
+
+// Characters that the shaper must place: right to left, Arabic digits, and the scripts
+// whose letters join or reorder (Arabic's neighbours, the scripts of India and South-East Asia).
+static bool NeedsShaping(const UnitTypes& types, int i, wchar_t c) {
+    return types.Direction[i] == C2_RIGHTTOLEFT || types.Direction[i] == C2_ARABICNUMBER ||
+           Within(c, 0x0590, 0x08FF) || Within(c, 0x0900, 0x0DFF) || Within(c, 0x0E00, 0x0EFF) ||
+           Within(c, 0x0F00, 0x109F) || Within(c, 0x1780, 0x17FF) || Within(c, 0xFB1D, 0xFEFF);
+}
+
+// Loads the shaper only for a piece that has a run for it.
+static bool ShaperReadyIfNeeded(const FacePiece* piece, const UnitTypes& types) {
+    bool needed = piece->RightToLeft;
+    for (int i = 0; i < piece->Length && !needed; ++i) needed = NeedsShaping(types, i, piece->Text[i]);
+    return needed && ShaperReady();
+}
+
+static void MarkShapedRuns(FacePiece* piece, const UnitTypes& types) {
+    const bool shaper = ShaperReadyIfNeeded(piece, types);
+    for (int r = 0; r < piece->RunCount; ++r) {
+        FaceRun& run = piece->Runs[r];
+        run.Shaped = false;
+        for (int i = run.Start; i < run.Start + run.Length && shaper; ++i)
+            if (piece->RightToLeft || NeedsShaping(types, i, piece->Text[i])) run.Shaped = true;
+    }
+}
+
+// Each unit's advance: the differences of the extents of the text up to it.
+static int MeasureAdvances(HDC hdc, const wchar_t* text, int length, int* advances) {
+    int ends[PieceUnits];
+    SIZE extent = {0, 0};
+    if (length <= 0 || !GetTextExtentExPointW(hdc, text, length, 0, nullptr, ends, &extent)) {
+        for (int i = 0; i < length; ++i) advances[i] = 0;
+        return 0;
+    }
+    for (int i = 0; i < length; ++i) advances[i] = ends[i] - (i ? ends[i - 1] : 0);
+    return ends[length - 1];
+}
+
+// A run's width in its font, selected into hdc: as the shaper lays it out, or the sum of
+// its units' advances.
+static int RunWidth(HDC hdc, FacePiece& piece, FaceRun& run) {
+    if (run.Shaped) {
+        if (SCRIPT_STRING_ANALYSIS analysis = Analysed(hdc, piece.Text + run.Start, run.Length, piece.RightToLeft)) {
+            const SIZE* size = Shaper.Size(analysis);
+            const int width = size ? size->cx : 0;
+            Shaper.Free(&analysis);
+            return width;
+        }
+        run.Shaped = false;
+    }
+    return MeasureAdvances(hdc, piece.Text + run.Start, run.Length, piece.Advances + run.Start);
+}
+
+int DrawMeasured(HDC hdc, int x, int y, const wchar_t* text, int length) {
+    int advances[PieceUnits];
+    if (length > PieceUnits) length = PieceUnits;
+    const int width = MeasureAdvances(hdc, text, length, advances);
+    ExtTextOutW(hdc, x, y, 0, nullptr, text, static_cast<UINT>(length), advances);
+    return width;
 }
 
 void MeasurePiece(HDC hdc, HFONT font, const wchar_t* text, int length, bool isolated, FacePiece* piece) {
@@ -146,15 +245,14 @@ void MeasurePiece(HDC hdc, HFONT font, const wchar_t* text, int length, bool iso
     GetTextMetricsW(hdc, &metrics);
     piece->Ascent = metrics.tmAscent;
     piece->Descent = metrics.tmDescent;
+    MarkShapedRuns(piece, types);
     for (int r = 0; r < piece->RunCount; ++r) {
         FaceRun& run = piece->Runs[r];
         SelectObject(hdc, run.Font);
-        SIZE extent = {0, 0};
-        GetTextExtentPoint32W(hdc, piece->Text + run.Start, run.Length, &extent);
         GetTextMetricsW(hdc, &metrics);
-        run.Width = extent.cx;
+        run.Width = RunWidth(hdc, *piece, run);
         run.Ascent = metrics.tmAscent;
-        piece->Width += extent.cx;
+        piece->Width += run.Width;
         if (metrics.tmAscent > piece->Ascent) piece->Ascent = metrics.tmAscent;
         if (metrics.tmDescent > piece->Descent) piece->Descent = metrics.tmDescent;
     }
@@ -164,12 +262,19 @@ void MeasurePiece(HDC hdc, HFONT font, const wchar_t* text, int length, bool iso
 // Right to left, the last run in reading order stands leftmost, and each run reads from
 // right to left within itself.
 void DrawPiece(HDC hdc, HFONT font, const FacePiece& piece, int x, int baseline) {
-    const UINT options = piece.RightToLeft ? ETO_RTLREADING : 0;
     for (int n = 0; n < piece.RunCount; ++n) {
         const FaceRun& run = piece.Runs[piece.RightToLeft ? piece.RunCount - 1 - n : n];
         if (run.Font != font) SelectObject(hdc, run.Font);
-        ExtTextOutW(hdc, x, baseline - run.Ascent, options, nullptr, piece.Text + run.Start,
-                    static_cast<UINT>(run.Length), nullptr);
+        const int y = baseline - run.Ascent;
+        SCRIPT_STRING_ANALYSIS analysis =
+            run.Shaped ? Analysed(hdc, piece.Text + run.Start, run.Length, piece.RightToLeft) : nullptr;
+        if (analysis) {
+            Shaper.Out(analysis, x, y, 0, nullptr, 0, 0, FALSE);
+            Shaper.Free(&analysis);
+        } else {
+            ExtTextOutW(hdc, x, y, 0, nullptr, piece.Text + run.Start, static_cast<UINT>(run.Length),
+                        piece.Advances + run.Start);
+        }
         if (run.Font != font) SelectObject(hdc, font);
         x += run.Width;
     }

@@ -4,6 +4,10 @@
 // font of their script at the same size (font fallback), made once and kept until the face's
 // font changes. A piece is drawn in one direction: the name in that of its first strong
 // character (a first-strong isolate), so that it never reorders the counter beside it.
+// Each character is drawn at the advance measured for it, so a run takes exactly the width
+// measured, whatever the platform's own glyph advances; a run that must be reordered or
+// shaped (right to left, Arabic joining, the scripts of India) is measured and drawn by the
+// platform's script shaper, loaded at the first such name.
 #pragma once
 #include <windows.h>
 
@@ -17,11 +21,13 @@ struct FaceRun {
     HFONT Font;
     int Width;   // as GetTextExtentPoint32W measures the run in its font
     int Ascent;  // of its font, to stand the run on the line's baseline
+    bool Shaped; // measured and drawn by the script shaper
 };
 
 struct FacePiece {
     wchar_t Text[PieceUnits];
     int Length;
+    int Advances[PieceUnits];  // of each unit, in a run that is not shaped
     FaceRun Runs[MaxPieceRuns];  // in logical order
     int RunCount;
     bool RightToLeft;  // drawn and read from right to left
@@ -37,6 +43,11 @@ void MeasurePiece(HDC hdc, HFONT font, const wchar_t* text, int length, bool iso
 // Draws the piece with its left end at x and the line's baseline at baseline (y), selecting
 // each run's font and the face's font again after.
 void DrawPiece(HDC hdc, HFONT font, const FacePiece& piece, int x, int baseline);
+
+// Draws text (length units, at most PieceUnits) in the font selected into hdc with its top
+// left at (x, y), each unit at the advance GetTextExtentExPointW measures for it; gives the
+// width drawn.
+int DrawMeasured(HDC hdc, int x, int y, const wchar_t* text, int length);
 
 // Deletes the fallback fonts; the face's font is about to change or be deleted.
 void ReleaseFallbackFonts();

@@ -45,9 +45,10 @@ static SCRIPT_STRING_ANALYSIS Analysed(HDC hdc, const wchar_t* text, int length,
 // (a null font where the platform made none).
 struct FallbackFont {
     BYTE Charset;
+    wchar_t Face[LF_FACESIZE];  // empty: the platform's choice for the character set
     HFONT Font;
 };
-constexpr int MaxFallbackFonts = 12;
+constexpr int MaxFallbackFonts = 16;
 static FallbackFont Fallbacks[MaxFallbackFonts];
 static int FallbackCount = 0;
 
@@ -86,22 +87,29 @@ static BYTE ScriptCharset(wchar_t c, BYTE han) {
     return DEFAULT_CHARSET;
 }
 
-// A font of the face's size, weight and slant in this character set, any face; made at the
-// first need and kept.
-static HFONT FallbackFor(HFONT face, BYTE charset) {
-    for (int i = 0; i < FallbackCount; ++i)
-        if (Fallbacks[i].Charset == charset) return Fallbacks[i].Font;
-    if (FallbackCount == MaxFallbackFonts) return nullptr;
+static LOGFONTW FallbackDescription(HFONT face, BYTE charset, const wchar_t* name) {
     LOGFONTW description = {};
     GetObjectW(face, sizeof description, &description);
     description.lfWidth = 0;
     description.lfCharSet = charset;
     description.lfOutPrecision = OUT_TT_PRECIS;
     description.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    description.lfFaceName[0] = L'\0';
-    HFONT font = TrackedFont(&description);
-    Fallbacks[FallbackCount++] = {charset, font};
-    return font;
+    lstrcpynW(description.lfFaceName, name, LF_FACESIZE);
+    return description;
+}
+
+// A font of the face's size, weight and slant in this character set and face (any face when
+// name is empty); made at the first need and kept.
+static HFONT FallbackFor(HFONT face, BYTE charset, const wchar_t* name = L"") {
+    for (int i = 0; i < FallbackCount; ++i)
+        if (Fallbacks[i].Charset == charset && lstrcmpW(Fallbacks[i].Face, name) == 0) return Fallbacks[i].Font;
+    if (FallbackCount == MaxFallbackFonts) return nullptr;
+    const LOGFONTW description = FallbackDescription(face, charset, name);
+    FallbackFont& made = Fallbacks[FallbackCount++];
+    made.Charset = charset;
+    lstrcpynW(made.Face, name, LF_FACESIZE);
+    made.Font = TrackedFont(&description);
+    return made.Font;
 }
 
 // Whether the font selected into hdc has a glyph for each unit, into has.
@@ -118,11 +126,55 @@ static bool FontHas(HDC hdc, HFONT font, wchar_t c) {
     return has;
 }
 
-// The font that draws unit i: the face's where it has it, else a fallback that has it.
+// The scalable families installed, for the last resort below.
+struct Families {
+    wchar_t Names[64][LF_FACESIZE];
+    int Count;
+};
+
+static int CALLBACK NoteFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM families) {
+    Families& f = *reinterpret_cast<Families*>(families);
+    if (!(type & TRUETYPE_FONTTYPE) || font->lfFaceName[0] == L'@') return 1;  // '@': set sideways
+    for (int i = 0; i < f.Count; ++i)
+        if (lstrcmpW(f.Names[i], font->lfFaceName) == 0) return 1;
+    lstrcpynW(f.Names[f.Count++], font->lfFaceName, LF_FACESIZE);
+    return f.Count < 64;
+}
+
+// The first installed family that has c, kept as a fallback; null when none has it. Every
+// other font tried is deleted at once.
+static HFONT FamilyThatHas(HDC hdc, HFONT face, wchar_t c) {
+    static Families families;
+    families.Count = 0;
+    LOGFONTW all = {};
+    all.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(hdc, &all, NoteFamily, reinterpret_cast<LPARAM>(&families), 0);
+    for (int i = 0; i < families.Count; ++i) {
+        const LOGFONTW description = FallbackDescription(face, DEFAULT_CHARSET, families.Names[i]);
+        HFONT font = TrackedFont(&description);
+        const bool has = font && FontHas(hdc, font, c);
+        SelectObject(hdc, face);
+        TrackedDelete(font);
+        if (has) return FallbackFor(face, DEFAULT_CHARSET, families.Names[i]);
+    }
+    return nullptr;
+}
+
+// The font that draws unit i: the face's where it has it, else the first fallback that has
+// it, of its script's character set first, then of any (the platform's choice, then the
+// CJK sets, whose fonts cover the most characters), then any installed family that has it.
 static HFONT FontFor(HDC hdc, HFONT face, const wchar_t* text, int i, bool faceHas, BYTE han) {
     if (faceHas) return face;
-    HFONT fallback = FallbackFor(face, ScriptCharset(text[i], han));
-    return fallback && FontHas(hdc, fallback, text[i]) ? fallback : face;
+    const BYTE charsets[] = {ScriptCharset(text[i], han), DEFAULT_CHARSET, GB2312_CHARSET, SHIFTJIS_CHARSET,
+                             HANGEUL_CHARSET, CHINESEBIG5_CHARSET};
+    for (BYTE charset : charsets) {
+        HFONT fallback = FallbackFor(face, charset);
+        if (fallback && FontHas(hdc, fallback, text[i])) return fallback;
+    }
+    for (int f = 0; f < FallbackCount; ++f)
+        if (Fallbacks[f].Font && Fallbacks[f].Face[0] && FontHas(hdc, Fallbacks[f].Font, text[i])) return Fallbacks[f].Font;
+    HFONT family = FamilyThatHas(hdc, face, text[i]);
+    return family ? family : face;
 }
 
 // The bidirectional and combining types of each unit.

@@ -106,4 +106,48 @@ TEST_F(FaceScriptsTest, ARightToLeftNameStartsAtItsRightEnd) {
     }
 }
 
+// A box is the one glyph that a font draws for every character it lacks: two different
+// characters drawn alike, or alike with a private-use character that no font has, are boxes.
+TEST_F(FaceScriptsTest, ACharacterTheFacesFontLacksIsDrawnWithAGlyphOfAFontThatHasIt) {
+    const char* const fonts[] = {"", "FontFace=Tahoma\r\nFontHeight=20\r\nFontWeight=700\r\n",
+                                 "FontFace=Arial\r\nFontHeight=-20\r\n", "FontFace=MS Sans Serif\r\nFontHeight=13\r\n"};
+    const std::string pairs[][2] = {
+        {"\xe4\xb8\xad", "\xe6\x96\x87"},  // 中 文
+        {"\xe6\x97\xa5", "\xe6\x9c\xac"},  // 日 本
+        {"\xe3\x81\x82", "\xe3\x82\xa2"},  // あ ア
+        {"\xed\x95\x9c", "\xea\xb8\x80"},  // 한 글
+        {"\xd0\x96", "\xd0\xa9"},          // Ж Щ
+        {"\xd7\x90", "\xd7\x91"},          // א ב
+    };
+    const std::string noGlyph = "\xee\x80\x80";  // U+E000
+    for (const char* font : fonts) {
+        const Painted box = Paint(noGlyph, false, font);
+        for (const auto& pair : pairs) {
+            SCOPED_TRACE(pair[0] + " " + pair[1] + (*font ? std::string(" with ") + font : std::string(" in the default font")));
+            const Painted first = Paint(pair[0], false, font), second = Paint(pair[1], false, font);
+            const std::vector<COLORREF> a = first.InkRows(0, first.Counter), b = second.InkRows(0, second.Counter);
+            EXPECT_FALSE(a.empty());
+            EXPECT_FALSE(a == b) << "both drawn alike";
+            EXPECT_FALSE(a == box.InkRows(0, box.Counter)) << "drawn as the box";
+        }
+    }
+}
+
+// Wine finds the CJK font that the tests install (fonts-wqy-microhei) through the host's fonts.
+int CALLBACK NoteFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM found) {
+    if (std::wstring(font->lfFaceName) == L"WenQuanYi Micro Hei") *reinterpret_cast<bool*>(found) = true;
+    return 1;
+}
+
+TEST(FaceFonts, WineSeesTheInstalledCjkFont) {
+    if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) GTEST_SKIP() << "not under Wine";
+    LOGFONTW all = {};
+    all.lfCharSet = DEFAULT_CHARSET;
+    bool found = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &all, NoteFamily, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(found);
+}
+
 }  // namespace

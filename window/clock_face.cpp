@@ -26,6 +26,7 @@ static FacePiece NamePiece, HeadPiece;
 static char LayoutName[NameWidth];  // DisplayName at the last layout
 static int Baseline = 0;            // of the face's line, from the client area's top
 static int FaceAscent = 0;          // of the face's font, which draws the seconds
+static int LineBottom = 0;          // below the lowest row the line's fonts draw
 
 int CounterLeft = 0;
 
@@ -101,6 +102,7 @@ static void MakeLayout(HWND hwnd, HDC hdc, const ClockFace& face) {
     GetTextMetricsW(hdc, &metrics);
     FaceAscent = metrics.tmAscent;
     Baseline = 1 + ascent;
+    LineBottom = Baseline + descent;
     WindowSize.cy = ascent + descent;
     if (!NoborderFlag) {
         WindowSize.cx += 2 * MetricAtDpi(SM_CXDLGFRAME, FaceDpi);
@@ -124,12 +126,13 @@ static int DigitUnderhang(HDC hdc) {
 }
 
 // From one pixel left of the first seconds digit (and as far again as a digit's glyph reaches
-// left of it) to the window's right edge, for the face's counter as it is drawn.
+// left of it) to the window's right edge, over the rows of the line, for the face's counter
+// as it is drawn.
 static void MeasureSecondsRect(HWND hwnd, HDC hdc, const wchar_t* counter, int units) {
     MeasureHead(hdc, counter, units);
     RECT client;
     GetClientRect(hwnd, &client);
-    SecondsRect = {CounterLeft + HeadPiece.Width - 1 - DigitUnderhang(hdc), 0, client.right, client.bottom};
+    SecondsRect = {CounterLeft + HeadPiece.Width - 1 - DigitUnderhang(hdc), 1, client.right, LineBottom};
     SecondsRectStale = false;
 }
 

@@ -42,7 +42,7 @@ static SCRIPT_STRING_ANALYSIS Analysed(HDC hdc, const wchar_t* text, int length,
 }
 
 // The fallback fonts made so far for the face's font, one for each character set asked for
-// (a null font where the platform made none).
+// (a null font where the platform made none) and for each family found to have a character.
 struct FallbackFont {
     BYTE Charset;
     wchar_t Face[LF_FACESIZE];  // empty: the platform's choice for the character set

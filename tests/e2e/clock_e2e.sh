@@ -761,25 +761,39 @@ wait_for_clock "Second Tavrin" wine-run3b.log
 xdotool windowfocus "$clock" 2>/dev/null
 LC_ALL=C.UTF-8 xdotool type --delay 40 'жжж'
 sleep 1
-open_menu
-read_menu 20-menu-run3
-own 1; choose
-found_dialog() { dialog=$(find_window Events); [ -n "$dialog" ]; }
-wait_until 5 "a window titled \"Events\"" found_dialog || fail "no window titled \"Events\" after choosing Events..."
-wait_dialog
 typed='Привет Ωμέγα 東京'
-xdotool key alt+a
-# xdotool drops the first character outside the keymap that it maps: a throwaway one, then
-# BackSpace (on an empty editor if it was dropped).
-LC_ALL=C.UTF-8 xdotool type --delay 40 'ж'
-xdotool key BackSpace
-LC_ALL=C.UTF-8 xdotool type --delay 40 "$typed"
-wait_dialog events-last typed3
-shot 21-events-typed
-xdotool key Return
-wait_dialog events-typed3 named3
-xdotool key Return
-wait_until 5 "the Events dialog to close" dialog_gone || fail "the Events dialog is still open after Enter (OK)"
+# Opens the Events dialog, presses $1 (Alt+A: a new event; Alt+E: the selected one, whose
+# name is first cleared), types the name, and closes the editor and the dialog with Enter.
+type_name_in_events_dialog() {
+    open_menu
+    read_menu 20-menu-run3
+    own 1; choose
+    wait_until 5 "a window titled \"Events\"" found_dialog || fail "no window titled \"Events\" after choosing Events..."
+    wait_dialog
+    xdotool key "$1"
+    if [ "$1" = alt+e ]; then xdotool key End && xdotool key --delay 10 --repeat 40 BackSpace; fi
+    # xdotool drops the first character outside the keymap that it maps: a throwaway one,
+    # then BackSpace (on an empty editor if it was dropped).
+    LC_ALL=C.UTF-8 xdotool type --delay 40 'ж'
+    xdotool key BackSpace
+    LC_ALL=C.UTF-8 xdotool type --delay 40 "$typed"
+    wait_dialog events-last typed3
+    shot 21-events-typed
+    xdotool key Return
+    wait_dialog events-typed3 named3
+    xdotool key Return
+    wait_until 5 "the Events dialog to close" dialog_gone || fail "the Events dialog is still open after Enter (OK)"
+}
+found_dialog() { dialog=$(find_window Events); [ -n "$dialog" ]; }
+type_name_in_events_dialog alt+a
+# A character that xdotool binds to a spare key for one press is now and then lost while Wine
+# takes in the binding, more often on a busy machine; the name is then typed again over the
+# one that arrived, at most twice, and each such retry is logged.
+for retry in 1 2; do
+    wait_until 3 "the title \"$typed Tavrin\"" title_is "$typed Tavrin" && break
+    echo "run 3: typed again: the title was \"$(xdotool getwindowname "$clock" 2>/dev/null)\"" | tee -a "$art/retries.txt"
+    type_name_in_events_dialog alt+e
+done
 expect_title "$typed Tavrin"
 wait_clock_ready
 shot 22-typed-name

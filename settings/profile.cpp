@@ -99,7 +99,8 @@ void SavePiece(void* context, const char* data, size_t size) {
     pass->At += size;
     while (size > 0 && pass->Encodable) {
         size_t n = std::min(size, EncodePiece);
-        while (n < size && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) --n;  // whole characters
+        while (n < size && n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) --n;  // whole characters
+        if (n == 0) n = std::min(size, EncodePiece);  // no character starts there: bytes that are none
         pass->Piece.assign(data, n);
         pass->Encodable = EncodeText(pass->Piece, PieceEncoding(pass->Encoding), &pass->Encoded);
         SaveBytes(pass, pass->Encoded.data(), pass->Encoded.size());

@@ -276,6 +276,30 @@ TEST_F(SettingsKeysTest, AnEmptyPathReadsDefaultsAndWritesNothing) {
     EXPECT_EQ(loaded.CharColor, 0u | 255u << 8 | 190u << 16);
 }
 
+// A named file past the path limit: no default Tavrin.ini in its place, nothing written
+// even by the save that ignores SettingsUsable, and the load says why.
+TEST_F(SettingsKeysTest, ANamePastThePathLimitIsReportedAndNothingIsCreated) {
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(chdir(Folder.c_str()), 0);
+    ChooseSettingsPath((std::string(SettingsPathLength, 'n') + ".ini").c_str());
+    const LoadedSettings loaded = LoadSettings();
+    SettingsUsable = loaded.Usable;
+    SaveNoborder(1);
+    SaveCurrentEvent(0);
+    ASSERT_EQ(chdir(before), 0);
+    EXPECT_EQ(loaded.Usable, 0);
+    EXPECT_EQ(std::string(SettingsPathProblem), "its full path cannot be formed within 259 characters");
+    EXPECT_EQ(std::string(SettingsPath), "");
+    DIR* folder = opendir(Folder.c_str());
+    ASSERT_NE(folder, nullptr);
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(folder))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    closedir(folder);
+    EXPECT_EQ(names, std::vector<std::string>());
+}
+
 TEST_F(SettingsKeysTest, WritesDisallowedLeaveAMissingFileMissing) {
     SettingsWritesAllowed = 0;
     EXPECT_EQ(LoadSettings().Usable, 0);
@@ -612,6 +636,32 @@ TEST_F(SettingsKeysTest, OnlyAUserWhoMayReadTheFileCanHoldItsLock) {
             EXPECT_NE(saved, 0);
             EXPECT_LT(took, std::chrono::milliseconds(500));
         }
+    }
+}
+
+// A start, the selection it saves, an Events OK without edits and a close that change no
+// value write nothing: the file keeps its bytes and its stamp, so nothing was written or
+// flushed. The first change then writes its line with the line end of the line it replaces.
+TEST_F(SettingsKeysTest, AStartAndACloseThatChangeNothingWriteNothing) {
+    for (const std::string end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(end.size());
+        std::string text = "[Choice]\r\nPos=100, 100\r\nEvent=1\r\n" + Events(2);
+        for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += end.size())
+            text.replace(at, 2, end);
+        Write(text);
+        const FileStamp before = ReadFileStamp(File.c_str());
+        const LoadedSettings loaded = LoadSettings();
+        SettingsUsable = loaded.Usable;
+        ASSERT_NE(SettingsUsable, 0);
+        SaveCurrentEvent(loaded.EventIndex);
+        EXPECT_NE(SaveEventList(), 0);
+        SavePosition(loaded.Pos);
+        EXPECT_TRUE(SameStamp(before, ReadFileStamp(File.c_str())));
+        EXPECT_EQ(Read(), text);
+        SavePosition({5, 6});
+        std::string moved = text;
+        moved.replace(moved.find("100, 100"), 8, "5, 6");
+        EXPECT_EQ(Read(), moved);
     }
 }
 

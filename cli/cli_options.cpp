@@ -35,13 +35,14 @@ static bool ParseWhole(const char* text, long long low, long long high, long lon
     return true;
 }
 
-// Takes the value of one option; false with a reason when it is bad.
-static bool TakeValue(const std::string& option, const char* value, CliOptions* o, std::string* error) {
+// Takes the value of one option, `bare` when it is an argument of its own (a file name
+// without --settings); false with a reason when it is bad.
+static bool TakeValue(const std::string& option, const char* value, bool bare, CliOptions* o, std::string* error) {
     long long n = 0;
     if (option == "--settings") {
         o->SettingsFile = value;
         if (!o->SettingsFile.empty()) return true;
-        *error = "option --settings needs a file name";
+        *error = bare ? "an empty argument is no settings file name" : "option --settings needs a file name";
     } else if (option == "--codepage") {
         o->CodePage = value;
         if (!o->CodePage.empty()) return true;
@@ -118,7 +119,7 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
         }
         seen += option + " ";
         if (takesValue && !bare) ++i;
-        if (takesValue && !TakeValue(option, value, options, error)) return false;
+        if (takesValue && !TakeValue(option, value, bare, options, error)) return false;
     }
     return CheckCombination(*options, error);
 }

@@ -1097,6 +1097,20 @@ TEST_F(EventsDialogTest, EveryControlShowsItsTextWholeAtTheScreensScale) {
                     EXPECT_FALSE(IntersectRect(&both, &r, &placed[k].second)) << placed[i].first << " and " << placed[k].first;
                 }
             }
+            // Each value list's label moves with it: it stands as far right of the list's left
+            // edge and as far above its top as the template puts it, mapped to this scale.
+            const struct {
+                int labelX, labelBottom, listX, listTop;  // in dialog units, as the template has them
+            } over[] = {{10, 104, 4, 104},   {35, 104, 29, 104},   {57, 104, 51, 104},   {86, 104, 81, 104},
+                        {105, 104, 101, 104}, {123, 104, 120, 104}, {146, 104, 142, 104}, {188, 103, 166, 104}};
+            for (size_t j = 0; j < sizeof over / sizeof over[0]; ++j) {
+                const RECT& label = placed[10 + j].second;
+                const RECT& list = placed[18 + j].second;
+                RECT apart = {over[j].listX, over[j].labelBottom, over[j].labelX, over[j].listTop};
+                MapDialogRect(box.Dialog, &apart);
+                EXPECT_EQ(label.left - list.left, apart.right - apart.left) << placed[10 + j].first;
+                EXPECT_EQ(list.top - label.bottom, apart.bottom - apart.top) << placed[10 + j].first;
+            }
             for (const Room& room : Rooms(box.Dialog)) {
                 std::printf("  %-34s needs %4ld x %3ld, has %4ld x %3ld\n", room.What.c_str(), room.Need.cx,
                             room.Need.cy, room.Has.cx, room.Has.cy);

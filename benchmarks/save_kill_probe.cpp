@@ -6,7 +6,7 @@
 // files left in the folder, again after one more save, and with --wait once more after a
 // save made when they have grown stale (a minute later).
 #include "event_list.h"
-#include "platform.h"
+#include "store_platform.h"
 #include "settings_keys.h"
 #include "settings_path.h"
 #include <chrono>

@@ -16,7 +16,7 @@
 // A ProfileFile whose Path is empty stands for no file at all: reads give their defaults
 // and saves fail.
 #pragma once
-#include "platform.h"
+#include "store_platform.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform.h"
+#include "store_platform.h"
 #include "settings_keys.h"
 #include "settings_path.h"
 

@@ -1,0 +1,99 @@
+// The ANSI code page's conversions on Linux and other POSIX systems: Windows-1252 by its
+// own table, any other page through iconv.
+#include "store_platform.h"
+#include "unicode.h"
+#include <cerrno>
+#include <iconv.h>
+
+// The characters of Windows-1252's bytes 0x80 to 0x9F; its five unassigned bytes stand for
+// the control characters of their own value. Bytes 0xA0 to 0xFF are U+00A0 to U+00FF.
+static const uint16_t Windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 0x88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
+};
+
+// The iconv name of the code page SelectAnsiCodePage chose; empty: Windows-1252.
+static std::string SelectedCodePage;
+
+// Every byte of Windows-1252 has a character, so its decoding is never lossy.
+static void Decode1252(const std::string& bytes, std::string* utf8) {
+    for (const char ch : bytes) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        AppendUtf8(b >= 0x80 && b < 0xA0 ? Windows1252High[b - 0x80] : b, utf8);
+    }
+}
+
+static bool Encode1252(const std::string& utf8, std::string* bytes) {
+    for (size_t at = 0; at < utf8.size();) {
+        size_t length;
+        bool valid;
+        const uint32_t c = ReadUtf8(utf8.data(), utf8.size(), at, &length, &valid);
+        at += length;
+        if (!valid) return false;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            *bytes += static_cast<char>(c);
+            continue;
+        }
+        int b = 0;
+        while (b < 32 && Windows1252High[b] != c) ++b;
+        if (b == 32) return false;
+        *bytes += static_cast<char>(0x80 + b);
+    }
+    return true;
+}
+
+// Runs iconv over the whole input. On a sequence it cannot convert it gives false, and,
+// when `replacement` is given, appends that instead, skips one byte and goes on.
+static bool Convert(const char* to, const char* from, const std::string& in, std::string* out,
+                    const char* replacement) {
+    const iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    bool whole = true;
+    char* inPtr = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    char chunk[4096];
+    for (;;) {
+        char* outPtr = chunk;
+        size_t outLeft = sizeof chunk;
+        const size_t r = iconv(cd, inLeft ? &inPtr : nullptr, &inLeft, &outPtr, &outLeft);
+        out->append(chunk, sizeof chunk - outLeft);
+        if (r != static_cast<size_t>(-1)) {
+            if (inLeft == 0) break;
+            continue;
+        }
+        if (errno == E2BIG) continue;
+        whole = false;
+        if (!replacement || inLeft == 0) break;
+        *out += replacement;
+        ++inPtr, --inLeft;
+    }
+    iconv_close(cd);
+    return whole;
+}
+
+bool DecodeAnsi(const std::string& bytes, std::string* utf8) {
+    if (SelectedCodePage.empty()) {
+        Decode1252(bytes, utf8);
+        return true;
+    }
+    const size_t start = utf8->size();
+    if (!Convert("UTF-8", SelectedCodePage.c_str(), bytes, utf8, "\xEF\xBF\xBD")) return false;
+    std::string back;  // a page with two forms of one character would change unchanged lines
+    return Convert(SelectedCodePage.c_str(), "UTF-8", utf8->substr(start), &back, nullptr) && back == bytes;
+}
+
+bool EncodeAnsi(const std::string& utf8, std::string* bytes) {
+    if (SelectedCodePage.empty()) return Encode1252(utf8, bytes);
+    return Convert(SelectedCodePage.c_str(), "UTF-8", utf8, bytes, nullptr);
+}
+
+bool SelectAnsiCodePage(const char* name) {
+    if (!name || !*name) return false;
+    const iconv_t cd = iconv_open("UTF-8", name);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(cd);
+    SelectedCodePage = name;
+    return true;
+}

@@ -1,0 +1,126 @@
+// The settings store's platform seam: whole-file reads, atomic and in-place replacements,
+// file stamps, the save lock between processes, and the ANSI code page's conversions.
+//
+// One implementation file per platform and subject provides them: store_read_*.cpp (reads
+// and stamps), store_replace_*.cpp (replacements and their temporary files), store_lock_*.cpp
+// and store_code_page_*.cpp, each as _posix.cpp and _win32.cpp. Paths and texts are UTF-8;
+// no function throws. Only the settings store and the terminal clock, which reads the same
+// file, use them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The largest file ReadWholeFile reads; a settings file of 50 events is about 10 KB, and a
+// larger file is refused before it is read, so a hostile file cannot exhaust memory.
+constexpr size_t MaxWholeFileBytes = size_t{64} << 20;
+
+// Reads a whole regular file of at most MaxWholeFileBytes. Returns false when it does not
+// exist or cannot be read (a folder, a pipe, a device or a larger file cannot); `missing`,
+// when given, then tells whether the cause is that the file or a folder on its path does not
+// exist, which callers may treat as empty, and `reason`, when given, receives the system's
+// reason in a few words for messages ("Permission denied", "is a folder").
+bool ReadWholeFile(const char* path, std::string* contents, bool* missing = nullptr, std::string* reason = nullptr);
+
+// What tells one version of a file from another: which file it is (device and file
+// number), its size, and its modification and (POSIX) change times. Known is false when the
+// file is missing or cannot be asked; an unknown stamp equals no other.
+struct FileStamp {
+    bool Known;
+    uint64_t Device, Index, Size;
+    int64_t Modified, Changed;
+};
+inline bool SameStamp(const FileStamp& a, const FileStamp& b) {
+    return a.Known && b.Known && a.Device == b.Device && a.Index == b.Index && a.Size == b.Size &&
+           a.Modified == b.Modified && a.Changed == b.Changed;
+}
+
+// The stamp of the file that `path` names now (through symbolic links).
+FileStamp ReadFileStamp(const char* path);
+
+// Replaces (or creates) a file atomically: a new file in the same folder is written,
+// flushed and renamed over the old one, so readers see the old file or the new one, never
+// a torn one. A read-only file is left as it is and gives false, as does any failure, and
+// so do contents larger than MaxWholeFileBytes, which no load would read back (`reason`,
+// when given, then says so). The new file keeps the old one's mode, owner and group and,
+// on Linux, every extended attribute (ACLs and security labels among them). `written`,
+// when given, receives the stamp of the file written (unknown on failure).
+//   - Where a new file would lose something, the file is written in place instead: when it
+//     has more than one name (hard links), or (POSIX) when the new file cannot be given its
+//     owner, group or attributes. The complete new text is first written beside it as
+//     `path` with UnsavedSuffix appended (under a temporary name, then renamed, so that it
+//     is whole whenever it is there), then over the file, flushed, and the copy is removed.
+//     A crash in between leaves that copy beside the old, the new or a torn file.
+//   - POSIX: a symbolic link is followed along its chain and the file it points to is
+//     replaced (or created, for a dangling link), in that file's folder, so the link stays
+//     a link. On Linux the new file has no name until it is complete (O_TMPFILE), where the
+//     file system allows it, so a killed save leaves nothing behind.
+//   - Win32: a replacement that another program's open handle blocks for a moment is tried
+//     again for about ReplaceRetryMilliseconds.
+// Before it writes, a save removes the temporary files that killed saves of this program
+// left in that folder (matched by name, older than StaleTemporaryAge seconds); a failed
+// save removes the one it made. Should Win32 report the old file gone while the new one
+// cannot be moved into place, the new one is the only copy of the settings: it is kept as
+// `path` with UnsavedSuffix appended. No save removes a copy it did not make.
+bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* written = nullptr,
+                      std::string* reason = nullptr);
+constexpr char UnsavedSuffix[] = ".unsaved";
+
+// Removes at once, whatever their age, the temporary files that killed saves of the file at
+// `path` left behind (POSIX: named after the file). Only for a caller that holds the file's
+// lock, as no save of it can run then. Win32: nothing; the names do not tell the file.
+void RemoveLeftTemporaries(const char* path);
+
+// A temporary file of a save is at most this old while its save still runs: a minute is far
+// longer than writing and flushing the largest settings file takes.
+constexpr int StaleTemporaryAge = 60;
+
+// How long a replacement that another handle blocks (Win32 sharing) is tried: 10 tries,
+// 100 ms apart, about a second in all, the moment a sync client or a scanner holds the file.
+constexpr int ReplaceRetryCount = 10;
+constexpr int ReplaceRetryPauseMilliseconds = 100;
+constexpr int ReplaceRetryMilliseconds = ReplaceRetryCount * ReplaceRetryPauseMilliseconds;
+
+// An advisory lock between the processes that save one settings file; it makes no file.
+//   - POSIX: flock on the settings file itself (the file a symbolic link points to, opened
+//     without following a link in its place), or on its folder while the file does not
+//     exist. Every save renames a new file into place, so once the lock is had, the path
+//     must still name what was locked (or still be missing); else the lock is taken anew. Only
+//     those who may read the file (or, for a missing one, the folder) can take it.
+//   - Win32: a mutex of the session, named after the case-folded full path.
+// Handle is -1 when no lock is held; Busy tells that another process kept it for the
+// whole wait, and then a save must not go on.
+struct FileLock {
+    intptr_t Handle;
+    bool Busy;
+};
+
+// The longest a save waits for another process's lock before it gives up and fails: a save
+// never hangs for a lock, and never writes without one that another process holds. 2 s is
+// many saves of a large file.
+constexpr int LockWaitMilliseconds = 2000;
+constexpr int LockPollMilliseconds = 5;
+
+// Takes the lock of the file at `path`, waiting at most `waitMilliseconds`. Gives a lock
+// with Handle -1 at once when nothing can be locked (an empty path, a folder that cannot
+// be opened), and after the wait, with Busy set, when another process keeps it.
+FileLock AcquireFileLock(const char* path, int waitMilliseconds = LockWaitMilliseconds);
+
+// Releases a lock taken by AcquireFileLock (one with Handle -1 too).
+void ReleaseFileLock(FileLock* lock);
+
+// The ANSI code page: on Win32 the system's (CP_ACP), on POSIX Windows-1252 (its five
+// unassigned bytes read as the control characters U+0081, U+008D, U+008F, U+0090 and U+009D,
+// as Win32 reads them), unless SelectAnsiCodePage named another.
+//
+// DecodeAnsi turns its bytes into UTF-8. It gives false when a byte sequence has no
+// character (U+FFFD then stands in its place), or when the text would not encode back to the
+// same bytes; a save must then not write over the file.
+bool DecodeAnsi(const std::string& bytes, std::string* utf8);
+// EncodeAnsi turns UTF-8 into the code page's bytes; false when a character has no byte form
+// in it (nothing is replaced by a look-alike).
+bool EncodeAnsi(const std::string& utf8, std::string* bytes);
+// Names the code page that DecodeAnsi and EncodeAnsi use from now on: on POSIX an iconv
+// name ("CP1251", "WINDOWS-1253", "SHIFT_JIS"), on Win32 a code page number with or without
+// "CP" before it ("CP1251", "932"). False, with nothing changed, when there is no such page.
+bool SelectAnsiCodePage(const char* name);

@@ -1,0 +1,43 @@
+// The helpers the POSIX store files share: folders, links and stamps.
+#include "store_posix.h"
+#include <cerrno>
+#include <unistd.h>
+#include <vector>
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool FollowLinks(const std::string& path, std::string* target) {
+    std::string current = path;
+    for (int hop = 0; hop <= LinkChainLimit; ++hop) {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = current;
+            return true;
+        }
+        std::vector<char> link(static_cast<size_t>(st.st_size) + 4096);
+        const ssize_t n = readlink(current.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<size_t>(n) >= link.size()) return false;
+        const std::string next(link.data(), static_cast<size_t>(n));
+        current = next[0] == '/' ? next : FolderOf(current) + "/" + next;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+FileStamp StampOf(const struct stat& st) {
+    return {true,
+            static_cast<uint64_t>(st.st_dev),
+            static_cast<uint64_t>(st.st_ino),
+            static_cast<uint64_t>(st.st_size),
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+FileStamp StampOfOpen(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? StampOf(st) : FileStamp{};
+}

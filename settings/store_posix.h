@@ -1,0 +1,29 @@
+// What the POSIX store files share: a path's folder, symbolic links followed, a file's
+// stamp, and a failure with its reason.
+#pragma once
+#include "store_platform.h"
+#include <string>
+#include <sys/stat.h>
+
+// The folder of a path: the text before its last '/', "/" for a file in the root, "." for
+// a bare name.
+std::string FolderOf(const std::string& path);
+
+// The most links one chain may hold, as Linux's own limit for one path name.
+constexpr int LinkChainLimit = 40;
+
+// The file that `path` names once symbolic links in its last component are followed: the
+// path itself when it is no link, else the end of the chain, which need not exist (a
+// dangling link). A relative link is taken from the link's own folder. False for a chain
+// longer than LinkChainLimit or a link that cannot be read.
+bool FollowLinks(const std::string& path, std::string* target);
+
+// The stamp of a file as stat gave it, and of an open file (unknown when fstat fails).
+FileStamp StampOf(const struct stat& st);
+FileStamp StampOfOpen(int fd);
+
+// Fails with `text` as the reason, when the caller asked for one.
+inline bool StoreFailure(std::string* reason, const char* text) {
+    if (reason) *reason = text;
+    return false;
+}

@@ -1,5 +1,6 @@
 // Drives the Events dialog as a user would, through the window menu's Events command.
 #include "clock_fixture.h"
+#include "events_box_fit.h"
 #include "events_dialog.h"
 #include "zone.h"
 #include <cstring>
@@ -1102,20 +1103,6 @@ TEST_F(EventsDialogTest, EveryControlShowsItsTextWholeAtTheScreensScale) {
                     EXPECT_FALSE(IntersectRect(&both, &r, &placed[k].second)) << placed[i].first << " and " << placed[k].first;
                 }
             }
-            // Each value list's label moves with it: it stands as far right of the list's left
-            // edge and as far above its top as the template puts it, mapped to this scale.
-            const struct {
-                int labelX, labelBottom, listX, listTop;  // in dialog units, as the template has them
-            } over[] = {{10, 104, 4, 104},   {35, 104, 29, 104},   {57, 104, 51, 104},   {86, 104, 81, 104},
-                        {105, 104, 101, 104}, {123, 104, 120, 104}, {146, 104, 142, 104}, {188, 103, 166, 104}};
-            for (size_t j = 0; j < sizeof over / sizeof over[0]; ++j) {
-                const RECT& label = placed[10 + j].second;
-                const RECT& list = placed[18 + j].second;
-                RECT apart = {over[j].listX, over[j].labelBottom, over[j].labelX, over[j].listTop};
-                MapDialogRect(box.Dialog, &apart);
-                EXPECT_EQ(label.left - list.left, apart.right - apart.left) << placed[10 + j].first;
-                EXPECT_EQ(list.top - label.bottom, apart.bottom - apart.top) << placed[10 + j].first;
-            }
             for (const Room& room : Rooms(box.Dialog)) {
                 std::printf("  %-34s needs %4ld x %3ld, has %4ld x %3ld\n", room.What.c_str(), room.Need.cx,
                             room.Need.cy, room.Has.cx, room.Has.cy);
@@ -1130,6 +1117,65 @@ TEST_F(EventsDialogTest, EveryControlShowsItsTextWholeAtTheScreensScale) {
 }  // namespace
 
 namespace {
+
+// A label moves with the list under it: the month list, given a font too large for it, grows
+// on the next fit and pushes the lists after it to the right, and each label keeps its place
+// over its list.
+TEST_F(EventsDialogTest, TheFitMovesEachValueListsLabelWithTheList) {
+    WriteSettings(Samples(3, 1));
+    Start();
+    RunEvents({
+        Check([&](const EventsBox& box) {
+            // The value lists, and each one's label: the static control whose bottom lies
+            // closest above the list's top among those that start over it.
+            auto place = [&](HWND w) {
+                RECT r;
+                GetWindowRect(w, &r);
+                MapWindowPoints(nullptr, box.Dialog, reinterpret_cast<POINT*>(&r), 2);
+                return r;
+            };
+            std::vector<std::pair<HWND, HWND>> pairs;  // list, label
+            for (int id = IdMonthList; id <= IdZoneList; ++id) {
+                const RECT list = place(box.Item(id));
+                HWND label = nullptr;
+                LONG closest = 0;
+                for (HWND c = GetWindow(box.Dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                    char cls[16] = "";
+                    GetClassNameA(c, cls, sizeof cls);
+                    const RECT r = place(c);
+                    if (lstrcmpiA(cls, "Static") != 0 || r.bottom > list.top || r.left < list.left || r.left >= list.right) continue;
+                    if (!label || r.bottom > closest) label = c, closest = r.bottom;
+                }
+                ASSERT_NE(label, nullptr) << "no label over list " << id;
+                pairs.push_back({box.Item(id), label});
+            }
+            std::vector<POINT> apart, at;  // label's corner from its list's; the list's corner
+            for (const auto& p : pairs) {
+                const RECT list = place(p.first), label = place(p.second);
+                apart.push_back({label.left - list.left, list.top - label.bottom});
+                at.push_back({list.left, list.top});
+            }
+            HFONT large = CreateFontW(-40, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+            const WPARAM old = static_cast<WPARAM>(SendMessageW(box.Item(IdMonthList), WM_GETFONT, 0, 0));
+            SendMessageW(box.Item(IdMonthList), WM_SETFONT, reinterpret_cast<WPARAM>(large), FALSE);
+            FitEventsBox(box.Dialog);
+            SendMessageW(box.Item(IdMonthList), WM_SETFONT, old, FALSE);
+            DeleteObject(large);
+            for (size_t j = 0; j < pairs.size(); ++j) {
+                char text[16] = "";
+                GetWindowTextA(pairs[j].second, text, sizeof text);
+                SCOPED_TRACE(text);
+                const RECT list = place(pairs[j].first), label = place(pairs[j].second);
+                if (j > 0) {
+                    EXPECT_GT(list.left, at[j].x) << "the grown month list pushed the lists after it";
+                }
+                EXPECT_EQ(label.left - list.left, apart[j].x);
+                EXPECT_EQ(list.top - label.bottom, apart[j].y);
+            }
+        }),
+        Cancel(),
+    });
+}
 
 // Names in other scripts typed into an ANSI file's list: kept with OK, shown in the title and
 // the list, and read back by a fresh start. Windows-1252 holds none of them, so the file is

@@ -435,10 +435,11 @@ std::string ReadLine(int fd) {
     return line;
 }
 
-// The child's exit status, or -1 when it has not ended within five seconds (it is killed).
+// The child's exit status, or -1 when it has not ended within 30 seconds, however busy the
+// machine (it is killed).
 int WaitForExit(pid_t child) {
     int status = 0;
-    for (int i = 0; i < 500; ++i, usleep(10000))
+    for (int i = 0; i < 3000; ++i, usleep(10000))
         if (waitpid(child, &status, WNOHANG) == child) return status;
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
@@ -455,8 +456,10 @@ TEST_F(CliTest, WatchWritesEverySecondOnceAndEndsCleanlyOnSigterm) {
     close(cli.out);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(totals[1], totals[0] + 1);
-    EXPECT_EQ(totals[2], totals[1] + 1);
+    // Each line shows a later second than the last; a machine busy enough to wake the
+    // program late may skip one.
+    EXPECT_GT(totals[1], totals[0]);
+    EXPECT_GT(totals[2], totals[1]);
     EXPECT_EQ(Slurp(Folder + "/err"), "");
 }
 

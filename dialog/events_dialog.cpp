@@ -1,6 +1,7 @@
 // The Events dialog: a private copy of the event list, edited and written back on OK.
 #include "events_dialog.h"
 #include "events_box_fit.h"
+#include "events_box_place.h"
 #include "message_box.h"
 #include "selection.h"
 #include "settings_keys.h"
@@ -184,6 +185,7 @@ static void OnInitDialog(HWND dialog) {
     FillValueLists();
     BuildLocalZoneLabel(ValueLists[ZoneList], CurrentZoneCode());
     FitEventsBox(dialog);
+    PlaceEventsBox(dialog);
     ShowSelectedTime();
     SetFocus(EventNameList);
 }

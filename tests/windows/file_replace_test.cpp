@@ -121,33 +121,32 @@ void Age(const std::string& path, int seconds) {
     CloseHandle(h);
 }
 
-// A save killed before its replacement leaves its temporary file; the next save removes
-// those of ours that are more than a minute old, and nothing else.
-TEST_F(FileReplaceTest, ASaveRemovesStaleTemporaryFilesOfOursOnly) {
-    struct Case {
-        const char* name;
-        int age;
-        bool kept;
-    } cases[] = {
-        {"tvr1A2B.tmp", 120, false},  // Windows' own form
-        {"tvr3f.tmp", 61, false},     // Wine's
-        {"tvrC0DE.TMP", 120, false},
-        {"tvr9999.tmp", 30, true},    // young: its save may still run
-        {"tvr12345.tmp", 120, true},  // not our name
-        {"tvrxyz.tmp", 120, true},
-        {"tvr12.txt", 120, true},
-        {"notes.tmp", 120, true},
-    };
-    for (const Case& c : cases) {
-        const std::string path = Folder + "\\" + c.name;
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.name;
+// A save killed before its rename leaves its temporary file, whose name tells the file: the
+// next save of that file writes over it and leaves nothing. No save removes what it did not
+// make: the temporary files of earlier versions, which may be the only copy of a settings
+// file that one of their saves lost, and those of other files.
+TEST_F(FileReplaceTest, ASaveLeavesNoTemporaryOfItsFileAndRemovesNoOtherFile) {
+    ASSERT_TRUE(ReplaceWholeFile((Folder + "\\other.ini").c_str(), "[Choice]\r\n"));
+    std::vector<std::string> before = Names();
+    ASSERT_EQ(before.size(), 2u);
+    const char* kept[] = {"tvr1A2B.tmp", "tvr3f.tmp", "tvrC0DE.TMP", "tvr12345678.tmp", "notes.tmp"};
+    for (const char* name : kept) {
+        HANDLE h = CreateFileA((Folder + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
         CloseHandle(h);
-        Age(path, c.age);
+        Age(Folder + "\\" + name, 120);
     }
+    // A killed save's half-written temporary: the one a save of Tavrin.ini writes.
+    ASSERT_TRUE(ReplaceWholeFile(File.c_str(), "[Choice]\r\nSlow=2\r\n"));
+    std::vector<std::string> own = Names();
+    for (const std::string& name : before) own.erase(std::remove(own.begin(), own.end(), name), own.end());
+    for (const char* name : kept) own.erase(std::remove(own.begin(), own.end(), std::string(name)), own.end());
+    EXPECT_TRUE(own.empty()) << own.size();
     ASSERT_TRUE(ReplaceWholeFile(File.c_str(), "[Choice]\r\nSlow=1\r\n"));
-    for (const Case& c : cases)
-        EXPECT_EQ(GetFileAttributesA((Folder + "\\" + c.name).c_str()) != INVALID_FILE_ATTRIBUTES, c.kept) << c.name;
+    EXPECT_EQ(Contents(), "[Choice]\r\nSlow=1\r\n");
+    for (const char* name : kept)
+        EXPECT_NE(GetFileAttributesA((Folder + "\\" + name).c_str()), INVALID_FILE_ATTRIBUTES) << name;
+    EXPECT_EQ(Names().size(), before.size() + std::size(kept));
 }
 
 // A lock that another thread or process keeps makes a save wait a bounded time and then

@@ -6,6 +6,8 @@
 // the ones short of it, to the right and downwards. A grown control pushes what stands to
 // its right or below it just far enough to keep a small gap (no gap where there was none),
 // a label moves with the list under it, and group boxes and the dialog grow to hold it all.
+// First, controls that the template makes touch but that the rounding to pixels overlaps
+// are parted again.
 #include "events_box_fit.h"
 #include "events_dialog.h"
 #include <algorithm>
@@ -33,6 +35,10 @@ bool IsClass(HWND control, const wchar_t* name) {
     wchar_t cls[16] = L"";
     GetClassNameW(control, cls, 16);
     return lstrcmpiW(cls, name) == 0;
+}
+
+bool IsGroupBox(HWND control) {
+    return IsClass(control, L"Button") && (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
 // The size of a text on one line in the control's own font.
@@ -135,16 +141,39 @@ bool Settle(std::vector<Child>& children, bool across, LONG least) {
     return moved;
 }
 
+// A child's rectangle in the dialog's client area.
+RECT PlacedRect(HWND dialog, HWND child) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The platform rounds each control's position and size from dialog units on their own, so
+// at a font whose units are not whole pixels two controls that the template makes touch can
+// overlap by a pixel. The one to the left (or above) gives up the overlap.
+void SeparateTouchingControls(HWND dialog, SIZE unit) {
+    for (HWND a = GetWindow(dialog, GW_CHILD); a; a = GetWindow(a, GW_HWNDNEXT)) {
+        for (HWND b = GetWindow(dialog, GW_CHILD); b; b = GetWindow(b, GW_HWNDNEXT)) {
+            if (a == b || IsGroupBox(a) || IsGroupBox(b)) continue;
+            RECT ra = PlacedRect(dialog, a), rb = PlacedRect(dialog, b), both;
+            if (!IntersectRect(&both, &ra, &rb)) continue;
+            const LONG wide = both.right - both.left, high = both.bottom - both.top;
+            if (wide < unit.cx && wide <= high && ra.left < rb.left && ra.right < rb.right) ra.right = rb.left;
+            else if (high < unit.cy && high < wide && ra.top < rb.top && ra.bottom < rb.bottom) ra.bottom = rb.top;
+            else continue;
+            SetWindowPos(a, nullptr, 0, 0, ra.right - ra.left, ra.bottom - ra.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+}
+
 // The dialog's children with their rectangles in its client area, each label led by the
 // control that it stands over (at most `reach` pixels below it).
 std::vector<Child> ReadChildren(HWND dialog, LONG reach) {
     std::vector<Child> children;
     for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-        RECT r;
-        GetWindowRect(w, &r);
-        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-        const bool box = IsClass(w, L"Button") && (GetWindowLongW(w, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
-        children.push_back({w, r, r, box, -1});
+        const RECT r = PlacedRect(dialog, w);
+        children.push_back({w, r, r, IsGroupBox(w), -1});
     }
     for (Child& label : children) {
         if (!IsClass(label.Window, L"Static")) continue;
@@ -203,9 +232,11 @@ void ApplyFit(HWND dialog, std::vector<Child>& children, const RECT& gap) {
 }  // namespace
 
 void FitEventsBox(HWND dialog) {
-    RECT gap = {0, 0, KeptGap, KeptGap}, reach = {0, 0, 0, LabelReach};
+    RECT gap = {0, 0, KeptGap, KeptGap}, reach = {0, 0, 0, LabelReach}, unit = {0, 0, 1, 1};
     MapDialogRect(dialog, &gap);
     MapDialogRect(dialog, &reach);
+    MapDialogRect(dialog, &unit);
+    SeparateTouchingControls(dialog, {unit.right, unit.bottom});
     std::vector<Child> children = ReadChildren(dialog, reach.bottom);
     if (!GrowToNeeds(children)) return;
     for (int round = 0; round < 64 && Settle(children, true, gap.right); ++round) {}

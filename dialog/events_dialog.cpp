@@ -261,6 +261,9 @@ static void StartNameEditor() {
     EditorBaseProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(NameEditor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NameEditorProc)));
     NameEditorActive = true;
+    // A control made by the code starts in the stock system font; the editor shows the name
+    // in the list's own font, which grows with the scale and takes the linked fonts.
+    SendMessageW(NameEditor, WM_SETFONT, static_cast<WPARAM>(SendMessageW(EventNameList, WM_GETFONT, 0, 0)), FALSE);
     SetFocus(NameEditor);
     SendMessageW(NameEditor, EM_LIMITTEXT, NameLength, 0);
     SendMessageW(NameEditor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WideText<NameUnits>(PendingName).Text));

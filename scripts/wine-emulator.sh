@@ -9,7 +9,8 @@
 # TAVRIN_DISPLAY set, the program runs there and the wineserver is left running, for the next
 # program on the same display: whoever chose the display ends it (scripts/test.sh does).
 # TAVRIN_LOGPIXELS=N runs it in the prefix's copy with N pixels per inch (120, 144, 192: 125 %,
-# 150 %, 200 %), whose wineserver is ended after it on any display.
+# 150 %, 200 %), whose wineserver is ended after it on any display; TAVRIN_LOCALE=NAME (such
+# as ja_JP.UTF-8) runs it in that locale, in the prefix's copy for it, likewise.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
@@ -32,6 +33,10 @@ own_server=1
 [ -z "${TAVRIN_DISPLAY:-}" ] || own_server=
 if [ -n "${TAVRIN_LOGPIXELS:-}" ]; then
     tavrin_use_dpi_prefix "$TAVRIN_LOGPIXELS" || { echo "wine-emulator: cannot prepare $WINEPREFIX" >&2; exit 125; }
+    own_server=1
+fi
+if [ -n "${TAVRIN_LOCALE:-}" ]; then
+    tavrin_use_locale_prefix "$TAVRIN_LOCALE" || { echo "wine-emulator: cannot prepare $WINEPREFIX" >&2; exit 125; }
     own_server=1
 fi
 [ -z "$own_server" ] || tavrin_end_wineserver

@@ -52,12 +52,21 @@ tavrin_with_display() {
 # What a finished prefix was made with; a prefix made otherwise is prepared again. Raise the
 # revision when the preparation below changes.
 tavrin_prefix_stamp() {
-    echo "$("$tavrin_wine" --version 2>/dev/null), preparation 2"
+    echo "$("$tavrin_wine" --version 2>/dev/null), preparation 3"
 }
 
 # Wine's own fonts (Debian's fonts-wine): Marlett draws the caption buttons' glyphs, and
 # MS Sans Serif, Tahoma and System are the faces that dialogs, menus and the stock fonts ask for.
 tavrin_wine_fonts=${TAVRIN_WINE_FONTS:-/usr/share/wine/fonts}
+
+# Windows links its dialog fonts to the East Asian fonts that it ships, "MS UI Gothic" first,
+# for the characters that they lack; Wine links them to the same names but ships none of
+# them. WenQuanYi Micro Hei (Debian's fonts-wqy-microhei, which Wine finds through
+# fontconfig) stands in for the first, so that Chinese and Japanese text draws in any locale.
+# Edit controls shape their text through Uniscribe, which takes its own fallback font for a
+# script from Wine's Uniscribe\Fallback key, under the script's tag in hex: the same font for
+# Han ('hani', 696e6168) and kana ('kana', 616e616b).
+tavrin_cjk_font=${TAVRIN_CJK_FONT:-WenQuanYi Micro Hei}
 
 # Copies Wine's own fonts into the prefix's Fonts folder, which Wine reads at every start;
 # this Wine does not look for them where the package puts them.
@@ -84,12 +93,16 @@ tavrin_ensure_prefix() {
         echo "wine-prefix: preparing $WINEPREFIX ($stamp)" >&2
         local start=$SECONDS
         # Managed=N: without a window manager (bare Xvfb) Wine otherwise waits 2 s for one
-        # whenever an activated window is hidden or destroyed. wineboot returns before its
-        # helpers end; wineserver -w waits until they have.
+        # whenever an activated window is hidden or destroyed. The CJK font gets its names
+        # (above). wineboot returns before its helpers end; wineserver -w waits until they have.
         tavrin_with_display bash -c '
             wineboot -i &&
             "$0" reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f >/dev/null &&
-            wineserver -w' "$tavrin_wine" 8>&- || exit
+            "$0" reg add "HKCU\Software\Wine\Fonts\Replacements" /v "MS UI Gothic" /d "$1" /f >/dev/null &&
+            for tag in 696e6168 616e616b; do
+                "$0" reg add "HKCU\Software\Wine\Uniscribe\Fallback" /v $tag /d "$1" /f >/dev/null || exit
+            done &&
+            wineserver -w' "$tavrin_wine" "$tavrin_cjk_font" 8>&- || exit
         tavrin_install_wine_fonts || exit
         printf '%s\n' "$stamp" >"$ready"
         echo "wine-prefix: ready after $((SECONDS - start)) s" >&2
@@ -120,6 +133,25 @@ tavrin_use_dpi_prefix() {
 }' "$copy/user.reg" || exit
         [ "$(cat "$copy/system.reg" "$copy/user.reg" | grep -c '^"LogPixels"=dword:'"$hex")" = 3 ] || { echo "wine-prefix: cannot set LogPixels in $copy" >&2; exit 1; }
         printf '%s\n' "$stamp" >"$copy/.tavrin-ready"
+    )
+}
+
+# Makes WINEPREFIX-LOCALE, a copy of the finished WINEPREFIX for runs in another locale
+# (ja_JP.UTF-8: code page 932, a Japanese dialog font), and makes it WINEPREFIX; Wine reads the
+# locale from LC_ALL and LANG, which are set to it. Wine rewrites a prefix's font settings
+# whenever its locale changes, so each locale keeps a copy of its own.
+tavrin_use_locale_prefix() {
+    local locale=$1 base=$WINEPREFIX copy=$WINEPREFIX-$1 stamp
+    case $locale in '' | *[!A-Za-z0-9_.@-]*) echo "wine-prefix: not a locale name: '$locale'" >&2; return 1 ;; esac
+    stamp="$(cat "$base/.tavrin-ready"), locale $locale"
+    export WINEPREFIX=$copy LC_ALL=$locale LANG=$locale
+    [ -f "$copy/.tavrin-ready" ] && [ "$(cat "$copy/.tavrin-ready")" = "$stamp" ] && return 0
+    (
+        exec 8>>"$copy.lock"
+        flock 8
+        [ -f "$copy/.tavrin-ready" ] && [ "$(cat "$copy/.tavrin-ready")" = "$stamp" ] && exit 0
+        WINEPREFIX=$copy tavrin_end_wineserver
+        rm -rf "$copy" && cp -a "$base" "$copy" && printf '%s\n' "$stamp" >"$copy/.tavrin-ready"
     )
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -337,12 +338,16 @@ TEST_F(EventsDialogTest, OpensOverTheClockOnTheCurrentEventWithAllValueRows) {
         Check([&](const EventsBox& box) {
             EXPECT_EQ(GetWindow(box.Dialog, GW_OWNER), Clock);
             EXPECT_FALSE(IsWindowEnabled(Clock)) << "the owner is disabled while the dialog is open";
-            // 262 x 148 dialog units, placed 40 units below the top left of the clock's client area.
-            RECT size = {0, 0, 262, 148}, place = {0, 40, 0, 0}, client;
+            // 262 x 148 dialog units, placed 40 units below the top left of the clock's client
+            // area. In the shell dialog font "Move Down" lacks a few pixels, so the fit widens
+            // the dialog by less than two units; nothing else needs to grow.
+            RECT size = {0, 0, 262, 148}, place = {0, 40, 0, 0}, slack = {0, 0, 2, 0}, client;
             MapDialogRect(box.Dialog, &size);
             MapDialogRect(box.Dialog, &place);
+            MapDialogRect(box.Dialog, &slack);
             GetClientRect(box.Dialog, &client);
-            EXPECT_EQ(client.right, size.right);
+            EXPECT_GE(client.right, size.right);
+            EXPECT_LT(client.right, size.right + slack.right);
             EXPECT_EQ(client.bottom, size.bottom);
             POINT origin = {0, 0};
             ClientToScreen(box.Dialog, &origin);
@@ -1164,6 +1169,138 @@ TEST_F(EventsDialogTest, TheNameEditorNeverKeepsHalfACharacter) {
         UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
         EXPECT_EQ(Value("Event0", "Name"), c.kept);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What a control shows in `area` of its client area, read from its window once it has been
+// painted anew: a mask of the pixels that differ from the commonest one, its background.
+struct Drawn {
+    std::vector<bool> Ink;
+    LONG Width;
+    bool operator!=(const Drawn& other) const { return Ink != other.Ink; }
+};
+Drawn Ink(HWND control, RECT area) {
+    RECT client;
+    GetClientRect(control, &client);
+    IntersectRect(&area, &area, &client);
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const LONG width = area.right - area.left, height = area.bottom - area.top;
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC window = GetDC(control);
+    HDC dc = CreateCompatibleDC(window);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, width, height, window, area.left, area.top, SRCCOPY);
+    GdiFlush();
+    const DWORD* pixels = static_cast<const DWORD*>(bits);
+    std::map<DWORD, int> counts;
+    for (LONG i = 0; i < width * height; ++i) ++counts[pixels[i]];
+    const DWORD background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    Drawn drawn = {{}, width};
+    for (LONG i = 0; i < width * height; ++i) drawn.Ink.push_back(pixels[i] != background);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(control, window);
+    return drawn;
+}
+
+// How many rows of pixels hold ink, leaving out a control's frame at the area's edges.
+int InkRows(const Drawn& drawn) {
+    const LONG height = static_cast<LONG>(drawn.Ink.size()) / drawn.Width;
+    int rows = 0;
+    for (LONG y = 1; y + 1 < height; ++y) {
+        bool ink = false;
+        for (LONG x = 2; x + 2 < drawn.Width; ++x) ink = ink || drawn.Ink[y * drawn.Width + x];
+        rows += ink;
+    }
+    return rows;
+}
+
+// Single characters, each drawn alone: a glyph of its own for every one of them, and the
+// last one, a private-use character that no font has, for the box that a missing glyph gives.
+const std::vector<std::string> OneCharacterNames = {
+    "\xe4\xb8\xad", "\xe6\x96\x87", "\xe6\x97\xa5", "\xe8\xaa\x9e",  // 中 文 日 語
+    "\xe3\x81\x82", "\xe3\x82\xab",                                  // あ カ
+    "\xd0\x96", "\xd1\x8f",                                          // Ж я
+    "\xee\x80\x80",                                                  // U+E000
+};
+constexpr size_t CyrillicNames = 6;  // the index of Ж
+
+// Every character drew ink of its own shape, none the box (the last mask).
+void ExpectGlyphs(const std::vector<Drawn>& masks, const char* where) {
+    ASSERT_EQ(masks.size(), OneCharacterNames.size());
+    const Drawn& box = masks.back();
+    for (size_t i = 0; i + 1 < masks.size(); ++i) {
+        const std::string& name = OneCharacterNames[i];
+        EXPECT_NE(InkRows(masks[i]), 0) << name << " drew nothing " << where;
+        EXPECT_TRUE(masks[i] != box) << name << " is drawn as a box " << where
+                                 << " (the prefix needs a CJK font: scripts/install-deps.sh installs one)";
+        for (size_t k = 0; k < i; ++k)
+            EXPECT_TRUE(masks[i] != masks[k]) << name << " and " << OneCharacterNames[k] << " look alike " << where;
+    }
+}
+
+// Names in Chinese, Japanese and Russian are drawn with a glyph for each character in the
+// event list and in the name editor, whatever the user's locale: the dialog's font takes the
+// fonts that the system links to it for what it lacks itself. The editor draws each name
+// in the list's font: its letters are as tall as the row's.
+TEST_F(EventsDialogTest, NamesInOtherScriptsAreDrawnWithGlyphsNotBoxes) {
+    std::string settings = "[Choice]\r\nEvent=0\r\n";
+    for (size_t i = 0; i < OneCharacterNames.size(); ++i) {
+        Sample e = SampleEvent(static_cast<int>(i));
+        e.Name = OneCharacterNames[i];
+        settings += Section(static_cast<int>(i), e);
+    }
+    WriteSettings(settings);
+    char locale[32] = "";
+    if (GetEnvironmentVariableA("TAVRIN_LOCALE", locale, sizeof locale) && std::strncmp(locale, "ja_JP", 5) == 0) {
+        EXPECT_EQ(GetACP(), 932u) << "Wine did not take the Japanese locale";
+    }
+    Start();
+    std::vector<Drawn> rows;
+    RunEvents({
+        Check([&](const EventsBox& box) {
+            // No selection and no focus, so that every row is drawn alike.
+            SetFocus(box.Item(IDCANCEL));
+            SendMessageW(box.Names(), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+            ASSERT_EQ(box.Rows(), OneCharacterNames);
+            for (int r = 0; r < box.Count(IdEventNameList); ++r) {
+                RECT row;
+                SendMessageW(box.Names(), LB_GETITEMRECT, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&row));
+                rows.push_back(Ink(box.Names(), row));
+            }
+            ExpectGlyphs(rows, "in the event list");
+        }),
+        Select(0),
+        Press(IdEdit),
+        Check([&](const EventsBox& box) {
+            HWND editor = box.Editor();
+            ASSERT_NE(editor, nullptr);
+            std::vector<Drawn> texts;
+            for (const std::string& name : OneCharacterNames) {
+                SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WideOf(name).c_str()));
+                SendMessageW(editor, EM_SETSEL, 0, 0);
+                HideCaret(editor);
+                RECT client;
+                GetClientRect(editor, &client);
+                texts.push_back(Ink(editor, client));
+            }
+            ExpectGlyphs(texts, "in the name editor");
+            // The Cyrillic letters, which the dialog font has itself in every locale (CJK runs
+            // may take other fallback fonts in the two controls).
+            ASSERT_EQ(texts.size(), rows.size());
+            for (size_t i : {CyrillicNames, CyrillicNames + 1})
+                EXPECT_EQ(InkRows(texts[i]), InkRows(rows[i])) << OneCharacterNames[i] << " in the editor and in its row";
+        }),
+        Escape(),
+        Cancel(),
+    });
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <ostream>
+#include <thread>
+#include <vector>
 #include <string>
 
 #include "clock_fixture.h"
@@ -17,7 +20,7 @@ protected:
         std::string text = "[Choice]\r\nEvent=0\r\n";
         for (int i = 0; i < count; ++i)
             text += "[Event" + std::to_string(i) + "]\r\nName=E" + std::to_string(i) +
-                    "\r\nMonth=1\r\nDay=1\r\nYear=2000\r\nHour=12\r\nMin=0\r\nSec=0\r\nAmPm=am\r\nTZ=0\r\n";
+                    "\r\nMonth=1\r\nDay=1\r\nYear=" + std::to_string(1990 + i) + "\r\nHour=12\r\nMin=0\r\nSec=0\r\nAmPm=am\r\nTZ=0\r\n";
         return text;
     }
     void Step() { SendMessageA(Clock, WM_KEYDOWN, VK_RIGHT, 0); }
@@ -99,6 +102,28 @@ TEST_P(BlockedSave, ARunOfFailedStepsIsToldOnceWithItsReasonAndTheNextSaveStores
 }
 INSTANTIATE_TEST_SUITE_P(Blockers, BlockedSave, ::testing::ValuesIn(Blockers),
                          [](const ::testing::TestParamInfo<Blocker>& info) { return info.index == 0 ? "ReadOnly" : "HeldOpen"; });
+
+// While a step's save waits for a file that another program holds, the face already shows
+// the new event: another thread sees the window's pixels change before the step returns.
+TEST_F(SaveFailureTest, AStepIsPaintedBeforeItsSaveWaitsForAHeldFile) {
+    WriteSettings(Events(2));
+    Start();
+    Boxes.clear();
+    const std::vector<COLORREF> before = ClientPixels();
+    Block block(Path(), false);
+    std::atomic<bool> stepping{true}, changed{false};
+    std::thread watcher([&] {
+        while (stepping && !changed) {
+            if (ClientPixels() != before) changed = true;
+            Sleep(20);
+        }
+    });
+    Step();
+    stepping = false;
+    watcher.join();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(Boxes.size(), 1u);
+}
 
 // A file that saves without trouble tells nothing, at a step or at the close.
 TEST_F(SaveFailureTest, SavesThatSucceedTellNothing) {

@@ -111,6 +111,7 @@ TEST_F(SaveOutsideTest, AProcessLookingDuringSavesNeverFindsTheFileMissing) {
     char flip[16];
     ProfileGetString(profile, "Choice", "Flip", "", flip, sizeof flip);
     EXPECT_STREQ(flip, "199");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Tavrin.ini"});  // no temporary file of any kind is left
 }
 
 // Saves of a 4 MB file killed at random moments: after every kill the file is there, whole

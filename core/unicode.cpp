@@ -146,3 +146,20 @@ size_t Utf16ToUtf8(const char16_t* utf16, char* out, size_t width) {
     out[n] = '\0';
     return n;
 }
+
+size_t DropHalfCharacters(char16_t* text, size_t* from, size_t* to) {
+    size_t length = 0;
+    while (text[length]) ++length;
+    size_t kept = 0;
+    const size_t before[2] = {*from, *to};
+    for (size_t i = 0; i < length; ++i) {
+        if (!IsHalfCharacter(text, length, i)) {
+            text[kept++] = text[i];
+        } else {
+            if (i < before[0]) --*from;
+            if (i < before[1]) --*to;
+        }
+    }
+    text[kept] = u'\0';
+    return kept;
+}

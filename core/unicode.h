@@ -23,6 +23,22 @@ constexpr uint32_t FromSurrogates(uint32_t high, uint32_t low) { return 0x10000 
 constexpr uint32_t HighSurrogateOf(uint32_t c) { return 0xD800 + ((c - 0x10000) >> 10); }
 constexpr uint32_t LowSurrogateOf(uint32_t c) { return 0xDC00 + ((c - 0x10000) & 0x3FF); }
 
+// True when unit `at` of the UTF-16 text of `length` units is half of a character whose other
+// half is missing: a high surrogate not followed by a low one, or a low one not preceded by
+// a high one.
+inline bool IsHalfCharacter(const char16_t* text, size_t length, size_t at) {
+    if (at >= length) return false;
+    if (IsHighSurrogate(text[at])) return at + 1 >= length || !IsLowSurrogate(text[at + 1]);
+    return IsLowSurrogate(text[at]) && (at == 0 || !IsHighSurrogate(text[at - 1]));
+}
+// True when position `at` of the terminated UTF-16 text falls between the halves of a pair.
+inline bool SplitsPair(const char16_t* text, size_t at) {
+    return at > 0 && IsHighSurrogate(text[at - 1]) && IsLowSurrogate(text[at]);
+}
+// Removes every half character from the terminated UTF-16 text, in place, and moves the
+// positions `from` and `to` in it with the units that stay; gives the text's new length.
+size_t DropHalfCharacters(char16_t* text, size_t* from, size_t* to);
+
 // Writes the character c (at most U+10FFFF, no surrogate) as UTF-8; gives its bytes.
 size_t EncodeUtf8(uint32_t c, char out[4]);
 

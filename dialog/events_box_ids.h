@@ -16,3 +16,8 @@
 #define IDC_SECOND_LIST 211
 #define IDC_AMPM_LIST 212
 #define IDC_ZONE_LIST 213
+
+// Where the template puts the dialog's client area: so far right of and below the top left
+// of the clock's client area, in dialog units.
+#define EVENTS_BOX_X 0
+#define EVENTS_BOX_Y 40

@@ -1,6 +1,7 @@
 // The Events dialog: a private copy of the event list, edited and written back on OK.
 #include "events_dialog.h"
 #include "events_box_fit.h"
+#include "events_box_place.h"
 #include "message_box.h"
 #include "selection.h"
 #include "settings_keys.h"
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 
 EventRecord* WorkingList = nullptr;
 char LocalZoneLabel[LocalZoneLabelWidth];  // zero-filled, so empty
@@ -184,6 +184,7 @@ static void OnInitDialog(HWND dialog) {
     FillValueLists();
     BuildLocalZoneLabel(ValueLists[ZoneList], CurrentZoneCode());
     FitEventsBox(dialog);
+    PlaceEventsBox(dialog);
     ShowSelectedTime();
     SetFocus(EventNameList);
 }
@@ -226,9 +227,50 @@ static void MoveShownEvent(int by) {
     ShowSelectedTime();
 }
 
+// The editor never keeps half a character. The platform delivers a character past U+FFFF
+// as two WM_CHAR messages, one for each half of its pair, and the control itself counts,
+// deletes and steps over units: at its limit it takes the first half and refuses the second,
+// Backspace or Delete takes one half of a pair, and the caret can stop between the halves.
+// So after every edit a half left without its partner goes too (the second half of a pair
+// refused at the limit, one half deleted, a selection's edge inside a pair, a paste cut at
+// the limit), except between the two messages of a typed pair; and a character typed with
+// the caret between the halves of a pair goes in after the pair.
+static bool AwaitingSecondHalf = false;
+
+// Before a typed character (`typing`): a caret between the halves of a pair moves past it.
+// After an edit: the halves without their partners are dropped, the selection kept.
+static void KeepWholeCharacters(HWND editor, bool typing) {
+    char16_t text[NameUnits + 1];
+    DWORD start = 0, end = 0;
+    CallWindowProcW(EditorBaseProc, editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const size_t length = static_cast<size_t>(CallWindowProcW(EditorBaseProc, editor, WM_GETTEXT, NameUnits + 1, reinterpret_cast<LPARAM>(text)));
+    size_t from = start, to = end;
+    if (length > static_cast<size_t>(NameLength)) return;
+    if (typing) {
+        if (from != to || !SplitsPair(text, from)) return;
+        from = to = from + 1;
+    } else {
+        if (DropHalfCharacters(text, &from, &to) == length) return;
+        CallWindowProcW(EditorBaseProc, editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    }
+    CallWindowProcW(EditorBaseProc, editor, EM_SETSEL, from, to);
+}
+
 // Ending the editor applies PendingName, unless the dialog has already let go of its list.
 static LRESULT CALLBACK NameEditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
     const WNDPROC base = EditorBaseProc;
+    switch (message) {
+    case WM_CHAR:  // typed text, Backspace, and Ctrl with Z, X or V
+        AwaitingSecondHalf = IsHighSurrogate(static_cast<uint32_t>(wParam));
+        if (wParam >= L' ') KeepWholeCharacters(editor, true);
+        [[fallthrough]];
+    case WM_KEYDOWN:     // Delete, and Shift with Delete or Insert
+    case WM_CONTEXTMENU: {  // the control's own menu: Undo, Cut, Paste, Delete
+        const LRESULT result = CallWindowProcW(base, editor, message, wParam, lParam);
+        if (!AwaitingSecondHalf) KeepWholeCharacters(editor, false);
+        return result;
+    }
+    }
     if (message == WM_DESTROY) {
         if (WorkingList && IsRow(EditedRow)) {
             if (PendingName[0] != '\0') {
@@ -295,14 +337,13 @@ static void AddEvent() {
 }
 
 static void FinishEditing() {
+    // The editor holds no half character; should one be there all the same (the first half
+    // of a pair whose second never came, a text set from outside), it is dropped first.
+    KeepWholeCharacters(NameEditor, false);
     wchar_t line[NameUnits] = L"";  // a Name and the terminator that EM_GETLINE does not write
     line[0] = static_cast<wchar_t>(NameLength);  // EM_GETLINE reads the buffer's size from its first unit
     const LRESULT n = SendMessageW(NameEditor, EM_GETLINE, 0, reinterpret_cast<LPARAM>(line));
     line[n > 0 && n < NameUnits ? n : 0] = L'\0';
-    // At the limit the editor takes the first unit of a pair and refuses the second: the
-    // half character is dropped, never written.
-    const size_t units = std::wcslen(line);
-    if (units > 0 && IsHighSurrogate(line[units - 1])) line[units - 1] = L'\0';
     char name[NameWidth];
     ToUtf8(line, name, NameWidth);
     CopyName(PendingName, name);

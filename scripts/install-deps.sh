@@ -16,6 +16,9 @@ native=("${cli[@]}" googletest libgtest-dev libbenchmark-dev clang tzdata tmux d
 windows=(cmake ninja-build g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 fonts-wine fonts-liberation
          fonts-wqy-microhei
          xvfb xauth xdotool imagemagick x11-utils zip)
+# Xvfb puts every screen at one origin: the tests with several monitors lay them out on an
+# Xorg server with the dummy driver, which needs none of the packages Xorg recommends.
+xorg=(xserver-xorg-core xserver-xorg-video-dummy)
 case "$what" in
   native) wanted=("${native[@]}") ;;
   windows) wanted=("${windows[@]}") ;;
@@ -28,16 +31,18 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 updated=
 
-# Installs those of the packages named that are not installed yet.
+# Installs those of the packages named that are not installed yet; apt-get options such as
+# --no-install-recommends may come first.
 install_missing() {
-  local missing=() package
+  local missing=() options=() package
+  while [ "${1:-}" != "${1#-}" ]; do options+=("$1"); shift; done
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
   [ -n "$updated" ] || { $sudo apt-get update -qq; updated=1; }
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${options[@]}" "${missing[@]}"
 }
 
 # Sets runtime to the package of the clang runtime for the installed clang: libclang-rt-N-dev
@@ -54,6 +59,9 @@ find_clang_runtime() {
 }
 
 install_missing "${wanted[@]}"
+if [ "$what" = windows ] || [ "$what" = all ]; then
+  install_missing --no-install-recommends "${xorg[@]}"
+fi
 if [ "$what" = native ] || [ "$what" = all ]; then
   find_clang_runtime
   install_missing "$runtime"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Makes the README's pictures, docs/clock.png, docs/events.png, docs/noborder.png and docs/events-144dpi.png, from the real Tavrin.exe under Wine.
+# Makes the README's pictures, docs/clock.png, docs/events.png, docs/noborder.png, docs/right-to-left.png, docs/cjk.png and docs/events-144dpi.png, from the real Tavrin.exe under Wine.
 #
 # Run:  scripts/screenshots.sh [TAVRIN.EXE]   (default build/windows/window/Tavrin.exe, built
 #       by the windows preset)
 # The program runs twice on a private Xvfb server, in a temporary folder with a settings file
 # of a few events written here: first framed in its own colours, where the clock is taken and
 # then the Events dialog as it opens over it; then without a frame in amber on dark blue; then
+# a right-to-left name and one in CJK and Cyrillic; then
 # the clock and the dialog again on a screen of 144 pixels per inch. The clock's own pictures
 # are doubled in size pixel for pixel. The faces show the time of the run.
 set -euo pipefail
@@ -87,7 +88,15 @@ stop_program() {
   program_pid=
 }
 
-# The settings: the Choice section's lines given, then four events that read well.
+# The events of the settings file, one a line: name|month|day|year|hour|min|sec|ampm|zone.
+# Four that read well; the pictures of names in other scripts set their own.
+default_events='Moved to Lisbon|Sep|01|2019|09|30|00|am|(GMT) Greenwich
+Launch|Mar|14|2031|10|00|00|am|(GMT-05:00) Eas
+Marathon PB|Apr|21|2024|11|42|17|am|(GMT-05:00) Eas
+Y2k|Jan|01|2000|12|00|00|am|(GMT) Greenwich'
+events=$default_events
+
+# The settings: the Choice section's lines given, then the events.
 write_settings() {
   printf '[Choice]\r\nEvent=0\r\n'
   printf '%s\r\n' "$@"
@@ -96,12 +105,7 @@ write_settings() {
     printf '[Event%d]\r\nName=%s\r\nMonth=%s\r\nDay=%s\r\nYear=%s\r\nHour=%s\r\nMin=%s\r\nSec=%s\r\nAmPm=%s\r\nTZ=%s\r\n' \
       "$i" "$name" "$month" "$day" "$year" "$hour" "$min" "$sec" "$ampm" "$tz"
     i=$((i + 1))
-  done <<'EOF'
-Moved to Lisbon|Sep|01|2019|09|30|00|am|(GMT) Greenwich
-Launch|Mar|14|2031|10|00|00|am|(GMT-05:00) Eas
-Marathon PB|Apr|21|2024|11|42|17|am|(GMT-05:00) Eas
-Y2k|Jan|01|2000|12|00|00|am|(GMT) Greenwich
-EOF
+  done <<<"$events"
 }
 
 # Black around a crop stands for the empty screen; no time stamps in the files.
@@ -149,6 +153,22 @@ wait_still
 rect "$clock"
 write_png docs/noborder.png "$tmp/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage -bordercolor black -border 4 -sample 200%
 stop_program
+
+# A right-to-left name before its instant, and a name in Chinese, Japanese and Russian that
+# the default face's font lacks, each beside its counter. The title bar holds the name.
+shoot_face() {
+  local out=$1
+  events=$2
+  start_program "Pos=16, 16"
+  wait_until 30 "the clock" find_window ".* Tavrin"
+  wait_still
+  rect "$window"
+  write_png "$out" "$tmp/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage -bordercolor black -border 4 -sample 200%
+  stop_program
+  events=$default_events
+}
+shoot_face docs/right-to-left.png $'\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d|Mar|14|2031|10|00|00|am|(GMT-05:00) Eas'
+shoot_face docs/cjk.png $'\xe4\xb8\xad\xe6\x96\x87 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xd0\x96\xd1\x83\xd0\xba|Sep|01|2019|09|30|00|am|(GMT) Greenwich'
 
 # At 150 % (144 pixels per inch), in the prefix's copy with that scale: the clock and the
 # Events dialog as they open, at their own size.

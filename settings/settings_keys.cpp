@@ -18,7 +18,9 @@ int SettingsWritesAllowed = 1;
 static const char Choice[] = "Choice";
 
 // Buffer sizes: the characters kept of a value, plus its terminator.
-constexpr size_t PosBuffer = 13 + 1;
+// Pos holds "x, y" of any two 32-bit numbers whole: a place left of or above the primary
+// writes minus signs, and a cut would move it.
+constexpr size_t PosBuffer = 2 * 11 + 2 + 1;
 constexpr size_t ColorPartBuffer = 3 + 1;
 constexpr size_t NumberText = 12;  // "-2147483648" and its terminator
 
@@ -167,7 +169,9 @@ static void CustomColorKey(int i, char key[16]) { std::snprintf(key, 16, "CustCo
 
 static void EventSection(int i, char section[16]) { std::snprintf(section, 16, "Event%d", i); }
 
-// A Pos without a comma has no y part; y is then 0.
+// A Pos without a comma has no y part; y is then 0. Both are signed: a monitor left of or
+// above the primary has negative coordinates, and a window saved there comes back there
+// (the layout then keeps it whole on the monitors there are).
 static ScreenPoint ReadPos(const ProfileFile& profile) {
     char text[PosBuffer];
     ProfileGetString(profile, Choice, "Pos", "0, 0", text, sizeof text);
@@ -175,8 +179,6 @@ static ScreenPoint ReadPos(const ProfileFile& profile) {
     p.x = LeadingNumber(text);
     const char* comma = std::strchr(text, ',');
     p.y = comma ? LeadingNumber(comma + 1) : 0;
-    if (p.x < 0) p.x = 0;
-    if (p.y < 0) p.y = 0;
     return p;
 }
 

@@ -2,6 +2,7 @@
 #include "choosers.h"
 #include "clock_state.h"
 #include "gdi_objects.h"
+#include "system_library.h"
 #include <cstring>
 #include <cwchar>
 
@@ -21,30 +22,11 @@ static CHOOSECOLORW BackColorChooser;
 static uint32_t Custom[CustomColorCount] = {};
 const uint32_t (&CustomColors)[CustomColorCount] = Custom;
 
-// Loads one of Windows' own libraries from the system folder alone, never from the
-// program's folder or the current one. A system without LOAD_LIBRARY_SEARCH_SYSTEM32 refuses
-// the flag; there the library is named by its full path in the system folder, and the
-// libraries it needs are then looked for beside it first.
-static HMODULE LoadSystemLibrary(const wchar_t* name) {
-    if (HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return library;
-    if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
-    wchar_t path[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length + 1 + wcslen(name) >= MAX_PATH) return nullptr;
-    path[length] = L'\\';
-    wcscpy(path + length + 1, name);
-    return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
 HMODULE (*LoadChooserLibrary)(const wchar_t* name) = LoadSystemLibrary;
 
 void ForgetChooserEntries() {
     ChooseFontEntry = nullptr;
     ChooseColorEntry = nullptr;
-}
-
-template <typename Entry>
-static Entry EntryPoint(HMODULE library, const char* name) {
-    return reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
 // The library, once loaded, stays for the rest of the run.

@@ -8,6 +8,7 @@ extern int64_t LayoutDays;        // day count at the last layout
 extern SIZE WindowSize;           // outer size of the last layout, frame allowance included
 extern RECT SecondsRect;          // client area a tick repaints when only the seconds change
 extern bool SecondsRectStale;     // measure SecondsRect again at the next paint
+extern int CounterLeft;           // client x where the counter starts, right of the name
 
 // Lays the face of `instant` out when needed, then fills the window and draws it into hdc.
 void PaintClockFace(HWND hwnd, HDC hdc, int64_t instant);

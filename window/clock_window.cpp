@@ -126,8 +126,16 @@ static LRESULT OnDpiChanged(HWND hwnd, WPARAM dpis, LPARAM suggested) {
     return 0;
 }
 
-// The regional settings changed: new separators, so a new layout.
-static LRESULT OnSettingChange(HWND hwnd) {
+// The monitors or their work areas changed: the clock stays whole on them.
+static LRESULT OnScreensChanged(HWND hwnd) {
+    KeepClockOnScreens(hwnd, WindowSize);
+    return 0;
+}
+
+// A work area changed (a task bar moved or grew): as a change of the monitors. Any other
+// setting may be the regional ones: new separators, so a new layout.
+static LRESULT OnSettingChange(HWND hwnd, WPARAM setting) {
+    if (setting == SPI_SETWORKAREA) return OnScreensChanged(hwnd);
     ReadSeparators();
     ForceNewLayout(hwnd);
     return 0;
@@ -159,7 +167,8 @@ LRESULT CALLBACK ClockWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_QUERYENDSESSION: return OnQueryEndSession(hwnd, wParam, lParam);
     case WM_ENDSESSION: return OnEndSession(wParam);
     case WM_DPICHANGED: return OnDpiChanged(hwnd, wParam, lParam);
-    case WM_WININICHANGE: return OnSettingChange(hwnd);
+    case WM_WININICHANGE: return OnSettingChange(hwnd, wParam);
+    case WM_DISPLAYCHANGE: return OnScreensChanged(hwnd);
     case WM_WINDOWPOSCHANGED: OnWindowPosChanged(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam)); break;
     case WM_KEYDOWN: return OnKey(wParam);
     // The pop-up menu is SystemMenu itself: its choices act as system commands.

@@ -1,6 +1,7 @@
 // The program's drawing objects: counted creations and deletions, the clock's font, its colours.
 #include "gdi_objects.h"
 #include "clock_state.h"
+#include "face_runs.h"
 #include "font_scale.h"
 #include "screens.h"
 #include "wide_text.h"
@@ -96,6 +97,7 @@ static bool SwapClockFont(HWND hwnd, const FontRecord& description, UINT dpi) {
     if (!font) return false;
     SelectIntoWindow(hwnd, font);
     TrackedDelete(ClockFont);
+    ReleaseFallbackFonts();  // made for the old font's size
     ClockFont = font;
     Description = description;
     Dpi = dpi;
@@ -110,6 +112,7 @@ bool RescaleClockFont(HWND hwnd, UINT dpi) { return SwapClockFont(hwnd, Descript
 void DeleteClockFont() {
     if (ClockWindow) SelectIntoWindow(ClockWindow, StockFont());
     TrackedDelete(ClockFont);
+    ReleaseFallbackFonts();
     ClockFont = nullptr;
 }
 
@@ -122,6 +125,7 @@ static void ApplyColorsToContext(HWND hwnd) {
     HDC dc = GetDC(hwnd);
     SetBkColor(dc, Back);
     SetTextColor(dc, Chars);
+    SetBkMode(dc, TRANSPARENT);  // the paint fills the background; a glyph's overhang stays
     ReleaseDC(hwnd, dc);
 }
 

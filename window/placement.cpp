@@ -19,6 +19,22 @@ void KeepOnScreens(SIZE size) {
     Pos = {place.x, place.y};
 }
 
+void KeepClockOnScreens(HWND hwnd, SIZE size) {
+    const ScreenPoint before = Pos;
+    KeepOnScreens(size);
+    if (Pos.x == before.x && Pos.y == before.y) return;
+    if (!IsIconic(hwnd)) {
+        MoveWindow(hwnd, Pos.x, Pos.y, size.cx, size.cy, TRUE);
+        return;
+    }
+    // Minimised, Pos is the place it had before; its restore rectangle moves by as much.
+    WINDOWPLACEMENT placement;
+    placement.length = sizeof placement;
+    if (!GetWindowPlacement(hwnd, &placement)) return;
+    OffsetRect(&placement.rcNormalPosition, Pos.x - before.x, Pos.y - before.y);
+    SetWindowPlacement(hwnd, &placement);
+}
+
 void FollowWindow(HWND hwnd, const WINDOWPOS& to) {
     if (!(to.flags & SWP_NOMOVE) && !IsIconic(hwnd)) Pos = {to.x, to.y};
 }

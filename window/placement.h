@@ -14,6 +14,10 @@ void MoveClockBy(HWND hwnd, int dx, int dy, SIZE size);
 // monitors' work areas: a saved position partly or wholly off them (a monitor since
 // removed), a window at the right or bottom edge that a layout made larger.
 void KeepOnScreens(SIZE size);
+// The monitors changed (one added or removed, another resolution, a task bar moved): the
+// window, of outer size `size`, is moved at once just far enough to be whole on them. A
+// minimised window is restored there.
+void KeepClockOnScreens(HWND hwnd, SIZE size);
 // The window was moved, by the program or by the system (a monitor removed, a new scale):
 // WindowPos follows it, so that the position saved is where it stands. A minimised window
 // keeps the place it had before.

@@ -54,4 +54,53 @@ TEST(Utf16ConversionTest, RoundTripsAndCutsBeforeAWholeCharacter) {
     EXPECT_EQ(std::u16string(wide), u"x\ufffd\ufffd");
 }
 
+// The halves of a pair belong together: a half without its partner is found and dropped
+// wherever it stands, a pair whole is kept, and positions in the text move with the units
+// that stay.
+TEST(HalfCharacterTest, AHalfWithoutItsPartnerIsFoundAndDropped) {
+    const char16_t H = 0xD83D, L = 0xDE00;  // U+1F600 as a pair
+    const struct {
+        std::u16string text;
+        std::string halves;  // for each unit: 'h' a half without its partner, '.' anything else
+        size_t from, to;     // two positions in the text
+        std::u16string kept;
+        size_t keptFrom, keptTo;
+    } cases[] = {
+        {u"", "", 0, 0, u"", 0, 0},
+        {u"ab", "..", 0, 2, u"ab", 0, 2},
+        {{u'a', H, L, u'b'}, "....", 1, 3, {u'a', H, L, u'b'}, 1, 3},
+        {{H, L, H, L}, "....", 4, 4, {H, L, H, L}, 4, 4},
+        {{u'a', H}, ".h", 2, 2, u"a", 1, 1},
+        {{H, u'a'}, "h.", 0, 2, u"a", 0, 1},
+        {{L, u'a'}, "h.", 1, 1, u"a", 0, 0},
+        {{u'a', L}, ".h", 1, 2, u"a", 1, 1},
+        {{H, H, L}, "h..", 1, 3, {H, L}, 0, 2},
+        {{H, L, L}, "..h", 2, 3, {H, L}, 2, 2},
+        {{L, H}, "hh", 1, 2, u"", 0, 0},
+        {{u'a', H, u'b', L, u'c'}, ".h.h.", 2, 4, u"abc", 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.halves);
+        std::string halves;
+        for (size_t i = 0; i < c.text.size(); ++i) halves += IsHalfCharacter(c.text.data(), c.text.size(), i) ? 'h' : '.';
+        EXPECT_EQ(halves, c.halves);
+        std::u16string text = c.text;
+        size_t from = c.from, to = c.to;
+        const size_t length = DropHalfCharacters(&text[0], &from, &to);
+        EXPECT_EQ(text.substr(0, length), c.kept);
+        EXPECT_EQ(text[length], u'\0');
+        EXPECT_EQ(from, c.keptFrom);
+        EXPECT_EQ(to, c.keptTo);
+    }
+}
+
+// Only a position between the halves of one pair splits it.
+TEST(HalfCharacterTest, OnlyThePlaceBetweenTheHalvesOfAPairSplitsIt) {
+    const char16_t text[] = {u'a', 0xD83D, 0xDE00, 0xDE00, 0xD83D, u'b', 0};
+    const std::string splits = "..x....";  // for positions 0 to 6, the last the terminator's
+    std::string found;
+    for (size_t at = 0; at <= 6; ++at) found += SplitsPair(text, at) ? 'x' : '.';
+    EXPECT_EQ(found, splits);
+}
+
 }  // namespace

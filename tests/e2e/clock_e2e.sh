@@ -83,7 +83,7 @@ fail() {
 wait_until() {
     local limit=$1 what=$2 deadline
     shift 2
-    deadline=$(( $(date +%s%N) + $(awk -v s="$limit" 'BEGIN {printf "%d", s * 1e9}') ))
+    deadline=$(( $(date +%s%N) + $(awk -v s="$limit" 'BEGIN {printf "%.0f", s * 1e9}') ))
     until "$@"; do
         if [ "$(date +%s%N)" -ge "$deadline" ]; then
             echo "clock_e2e: gave up after $limit s waiting for $what" >&2

@@ -39,17 +39,23 @@ TEST_F(SettingsKeysTest, FirstRunInAMissingFolderIsUnusableAndCreatesNothing) {
     EXPECT_STREQ(EventList[0].Name, DefaultEvent.Name);
 }
 
-TEST_F(SettingsKeysTest, PosIsReadClampedAndWrittenBackInItsOwnForm) {
+// Negative places are monitors left of or above the primary, and come back as they were.
+TEST_F(SettingsKeysTest, PosIsReadSignedAndWrittenBackInItsOwnForm) {
     struct Case {
         const char* written;
         int x, y;
         const char* after;
     } cases[] = {
-        {"-30, 40", 0, 40, "0, 40"},
+        {"-30, 40", -30, 40, "-30, 40"},
+        {"-800, 300", -800, 300, "-800, 300"},
+        {"100, -200", 100, -200, "100, -200"},
+        {"-32768, -32768", -32768, -32768, "-32768, -32768"},
+        {"-2147483648, -2147483648", -2147483647 - 1, -2147483647 - 1, "-2147483648, -2147483648"},
         {"12,34", 12, 34, "12, 34"},
         {"7", 7, 0, "7, 0"},  // no comma: no y part
-        {"  5 ,  -9", 5, 0, "5, 0"},
-        {"1234567890123456, 8", 1912276171, 0, "1912276171, 0"},  // cut to 13 digits, which wrap
+        {"  5 ,  -9", 5, -9, "5, -9"},
+        {"1234567890123456, 8", 1015724736, 8, "1015724736, 8"},  // the digits wrap
+        {"-1234567890123456789012345, 8", -1900168395, 0, "-1900168395, 0"},  // cut to 24 characters
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
@@ -191,7 +197,8 @@ TEST_F(SettingsKeysTest, SavesWriteTheirKeys) {
     EXPECT_EQ(loaded.CustomColors[0], 0xffffffffu);
     EXPECT_EQ(font.lfHeight, -12);
     EXPECT_EQ(font.lfItalic, 255);
-    EXPECT_EQ(loaded.Pos.x, 0);  // a negative position reads as 0
+    EXPECT_EQ(loaded.Pos.x, -20);
+    EXPECT_EQ(loaded.Pos.y, 30);
 }
 
 TEST_F(SettingsKeysTest, AReadOnlyFileWithEventsLoadsAndEverySaveFailsLeavingItAsItWas) {

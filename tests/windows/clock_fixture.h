@@ -195,12 +195,23 @@ protected:
         RECT client;
         GetClientRect(Clock, &client);
         HDC dc = GetDC(Clock), copy = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = client.right;
+        info.bmiHeader.biHeight = -client.bottom;  // top row first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         HGDIOBJ old = SelectObject(copy, bitmap);
         BitBlt(copy, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        GdiFlush();
         std::vector<COLORREF> pixels;
-        for (int y = 0; y < client.bottom; ++y)
-            for (int x = 0; x < client.right; ++x) pixels.push_back(GetPixel(copy, x, y));
+        const DWORD* row = static_cast<const DWORD*>(bits);
+        for (LONG i = 0; i < client.right * client.bottom; ++i) {
+            const DWORD p = row[i];  // blue in the low byte
+            pixels.push_back(RGB((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff));
+        }
         SelectObject(copy, old);
         DeleteObject(bitmap);
         DeleteDC(copy);

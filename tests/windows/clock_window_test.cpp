@@ -405,42 +405,78 @@ TEST_F(ClockWindowTest, APositionOnNoMonitorIsBroughtOntoTheNearestOne) {
 
 // Each tick moves the seconds on within one minute (08 to 12, so the tens digit changes
 // too) and repaints only SecondsRect; a whole repaint of the same instant must then change
-// nothing. Names with "&" show whether what is drawn is what SecondsRect was measured on,
-// and names in other scripts whether both are the text as drawn, in UTF-16.
-TEST_F(ClockWindowTest, ASecondsRepaintShowsWhatAWholeRepaintOfTheSameInstantShows) {
+// nothing. The clock starts with these Choice lines and one event of this name.
+class SecondsRepaintTest : public ClockTest {
+protected:
+    void ExpectSecondsRepaintsMatchWholeOnes(const std::string& choice, const std::string& name) {
+        WriteSettings("[Choice]\r\nNoborder=1\r\n" + choice + EventNamed(name));
+        FakeNow = 946684800 + 3 * 86400 + 9 * 3600 + 5 * 60 + 8;  // 3 days 09:05:08 after the event
+        Start();
+        UpdateWindow(Clock);
+        for (int second = 9; second <= 12; ++second) {
+            ++FakeNow;
+            Tick();
+            RECT client, update = UpdateRect();
+            GetClientRect(Clock, &client);
+            ASSERT_FALSE(EqualRect(&update, &client)) << "a seconds-only repaint";
+            UpdateWindow(Clock);
+            const std::vector<COLORREF> seconds = ClientPixels();
+            InvalidateRect(Clock, nullptr, FALSE);
+            UpdateWindow(Clock);
+            const std::vector<COLORREF> whole = ClientPixels();
+            ASSERT_EQ(seconds.size(), whole.size());
+            int differing = 0, firstX = -1;
+            for (size_t i = 0; i < whole.size(); ++i)
+                if (seconds[i] != whole[i] && differing++ == 0) firstX = int(i % size_t(client.right));
+            EXPECT_EQ(differing, 0) << "at second " << second << ", first at x " << firstX << "; SecondsRect from "
+                                    << SecondsRect.left;
+        }
+        Close();
+        UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+    }
+};
+
+// Names with "&" show whether what is drawn is what SecondsRect was measured on, and names in
+// other scripts whether both are the text as drawn, in UTF-16.
+TEST_F(SecondsRepaintTest, ASecondsRepaintShowsWhatAWholeRepaintOfTheSameInstantShows) {
     const char* const fonts[] = {"", "FontFace=Arial\r\nFontHeight=-20\r\n"};
     const char* const names[] = {"R&D", "a&&b", "W&", "plain",
                                  "\xe6\x9d\xb1\xe4\xba\xac\xe3\x82\xbf\xe3\x83\xaf\xe3\x83\xbc",  // 東京タワー
                                  "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1",
-                                 "e\xcc\x81 \xf0\x9f\x98\x80"};
+                                 "e\xcc\x81 \xf0\x9f\x98\x80",
+                                 "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d",  // שלום עולם
+                                 "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 2"};                          // مرحبا 2
     for (const char* font : fonts) {
         for (const char* name : names) {
             SCOPED_TRACE(std::string(name) + (*font ? " in Arial" : " in the default font"));
-            WriteSettings(std::string("[Choice]\r\nNoborder=1\r\n") + font + EventNamed(name));
-            FakeNow = 946684800 + 3 * 86400 + 9 * 3600 + 5 * 60 + 8;  // 3 days 09:05:08 after the event
-            Start();
-            UpdateWindow(Clock);
-            for (int second = 9; second <= 12; ++second) {
-                ++FakeNow;
-                Tick();
-                RECT client, update = UpdateRect();
-                GetClientRect(Clock, &client);
-                ASSERT_FALSE(EqualRect(&update, &client)) << "a seconds-only repaint";
-                UpdateWindow(Clock);
-                const std::vector<COLORREF> seconds = ClientPixels();
-                InvalidateRect(Clock, nullptr, FALSE);
-                UpdateWindow(Clock);
-                const std::vector<COLORREF> whole = ClientPixels();
-                ASSERT_EQ(seconds.size(), whole.size());
-                int differing = 0, firstX = -1;
-                for (size_t i = 0; i < whole.size(); ++i)
-                    if (seconds[i] != whole[i] && differing++ == 0) firstX = int(i % size_t(client.right));
-                EXPECT_EQ(differing, 0) << "at second " << second << ", first at x " << firstX << "; SecondsRect from "
-                                        << SecondsRect.left;
-            }
-            Close();
-            UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+            ExpectSecondsRepaintsMatchWholeOnes(font, name);
         }
+    }
+}
+
+// Faces raster and scalable, from a few pixels to 72 points, plain, bold and italic (run at
+// 96, 120, 144 and 192 dpi). Tahoma Bold 20 is the default face at 120 dpi, where its glyphs
+// are drawn narrower than GetTextExtentPoint32W measures the whole face.
+TEST_F(SecondsRepaintTest, ASecondsRepaintShowsWhatAWholeRepaintShowsInEveryFont) {
+    const char* const fonts[] = {
+        "",  // the stock system font, a raster face
+        "FontFace=Tahoma\r\nFontHeight=20\r\nFontWeight=700\r\n",
+        "FontFace=Tahoma\r\nFontHeight=-9\r\n",
+        "FontFace=Tahoma\r\nFontHeight=-15\r\nFontItalic=1\r\n",
+        "FontFace=Arial\r\nFontHeight=-20\r\nFontItalic=1\r\n",
+        "FontFace=Arial\r\nFontHeight=-13\r\nFontWeight=700\r\nFontItalic=1\r\n",
+        "FontFace=Times New Roman\r\nFontHeight=-96\r\nFontWeight=700\r\n",  // 72 points at 96 dpi
+        "FontFace=Times New Roman\r\nFontHeight=-96\r\nFontItalic=1\r\n",
+        "FontFace=Courier New\r\nFontHeight=-24\r\nFontWeight=700\r\nFontItalic=1\r\n",
+        "FontFace=MS Sans Serif\r\nFontHeight=13\r\n",  // raster faces
+        "FontFace=MS Sans Serif\r\nFontHeight=16\r\nFontWeight=700\r\nFontItalic=1\r\n",
+        "FontFace=Small Fonts\r\nFontHeight=-7\r\n",
+        "FontFace=Courier\r\nFontHeight=16\r\nFontItalic=1\r\n",
+        "FontFace=Fixedsys\r\nFontHeight=15\r\n",
+    };
+    for (const char* font : fonts) {
+        SCOPED_TRACE(*font ? font : "the default font");
+        ExpectSecondsRepaintsMatchWholeOnes(font, "R&D");
     }
 }
 

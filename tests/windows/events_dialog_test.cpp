@@ -1304,3 +1304,106 @@ TEST_F(EventsDialogTest, NamesInOtherScriptsAreDrawnWithGlyphsNotBoxes) {
 }
 
 }  // namespace
+
+namespace {
+
+// One edit made in the name editor: typed units (a pair as two messages, as the platform
+// delivers it), Backspace, Delete, or a paste of the clipboard's text.
+struct EditorAction {
+    enum { Typed, Backspace, Delete, Paste } Kind;
+    std::u16string Text;
+};
+EditorAction Typed(std::u16string text) { return {EditorAction::Typed, std::move(text)}; }
+EditorAction Pasted(std::u16string text) { return {EditorAction::Paste, std::move(text)}; }
+const EditorAction BackspaceKey = {EditorAction::Backspace, u""}, DeleteKey = {EditorAction::Delete, u""};
+
+void PutOnClipboard(const std::u16string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+void Apply(HWND editor, const EditorAction& action) {
+    switch (action.Kind) {
+    case EditorAction::Typed:
+        for (char16_t unit : action.Text) SendMessageW(editor, WM_CHAR, unit, 1);
+        break;
+    case EditorAction::Backspace: SendMessageW(editor, WM_CHAR, VK_BACK, 1); break;
+    case EditorAction::Delete: SendMessageW(editor, WM_KEYDOWN, VK_DELETE, 1); break;
+    case EditorAction::Paste:  // Ctrl+V, as the keyboard gives it
+        PutOnClipboard(action.Text);
+        SendMessageW(editor, WM_CHAR, 0x16, 1);
+        break;
+    }
+}
+
+std::u16string EditorUnits(HWND editor) {
+    wchar_t text[64] = L"";
+    GetWindowTextW(editor, text, 64);
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+// Whatever the edit and wherever the caret, the editor holds whole characters: a pair that
+// does not fit is refused whole, deleting either half deletes both, and a character typed
+// between the halves goes in after the pair. No half reaches the name saved.
+TEST_F(EventsDialogTest, TheNameEditorTakesAndDeletesPairsWhole) {
+    const std::u16string smile = u"\U0001F600", a49(49, u'a'), a48(48, u'a');
+    const std::u16string aSmileB = u"a" + smile + u"b";  // units: a, high, low, b
+    const struct {
+        const char* what;
+        std::u16string text;
+        DWORD from, to;  // the selection when the edit begins
+        std::vector<EditorAction> actions;
+        std::u16string shown;
+        DWORD caret;
+    } cases[] = {
+        {"a pair typed at the end with one unit left", a49, 49, 49, {Typed(smile)}, a49, 49},
+        {"a pair typed in the middle with one unit left", a49, 10, 10, {Typed(smile)}, a49, 10},
+        {"a pair typed with room for it, then a unit too many", a48, 48, 48, {Typed(smile + u"b")}, a48 + smile, 50},
+        {"a pair typed over a selection that makes room", a49, 0, 1, {Typed(smile)}, smile + a49.substr(1), 2},
+        {"a pair pasted at the end with one unit left", a49, 49, 49, {Pasted(smile)}, a49, 49},
+        {"Backspace after a pair", aSmileB, 3, 3, {BackspaceKey}, u"ab", 1},
+        {"Delete before a pair", aSmileB, 1, 1, {DeleteKey}, u"ab", 1},
+        {"Backspace between the halves", aSmileB, 2, 2, {BackspaceKey}, u"ab", 1},
+        {"Delete between the halves", aSmileB, 2, 2, {DeleteKey}, u"ab", 1},
+        {"a letter typed between the halves", aSmileB, 2, 2, {Typed(u"x")}, u"a" + smile + u"xb", 4},
+        {"a selection ending between the halves, typed over", aSmileB, 0, 2, {Typed(u"x")}, u"xb", 1},
+        {"a selection starting between the halves, deleted", aSmileB, 2, 4, {DeleteKey}, u"a", 1},
+        {"Backspace twice over two pairs", smile + smile, 4, 4, {BackspaceKey, BackspaceKey}, u"", 0},
+    };
+    WriteSettings(Samples(2));
+    Start();
+    RunEvents({
+        Select(0),
+        Press(IdEdit),
+        Check([&](const EventsBox& box) {
+            HWND editor = box.Editor();
+            ASSERT_NE(editor, nullptr);
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.what);
+                SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.text.c_str()));
+                SendMessageW(editor, EM_SETSEL, c.from, c.to);
+                for (const EditorAction& action : c.actions) Apply(editor, action);
+                EXPECT_TRUE(EditorUnits(editor) == c.shown) << Utf8Of(reinterpret_cast<const wchar_t*>(EditorUnits(editor).c_str()));
+                DWORD start = 0, end = 0;
+                SendMessageW(editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+                EXPECT_EQ(start, c.caret);
+                EXPECT_EQ(end, c.caret);
+            }
+            // A half put there from outside, not by an edit (another program may set the
+            // text), is left out of the name at the end.
+            const std::u16string strayHalf = u"ab" + smile.substr(0, 1);
+            SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(strayHalf.c_str()));
+        }),
+        Enter(),
+        Ok(),
+    });
+    EXPECT_EQ(std::string(EventList[0].Name), "ab");
+    EXPECT_EQ(Value("Event0", "Name"), "ab");
+}
+
+}  // namespace

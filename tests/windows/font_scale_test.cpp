@@ -33,6 +33,41 @@ int DigitShape(const LOGFONTW& description) {
     return digit.cy ? static_cast<int>(digit.cx * 100 / digit.cy) : 0;
 }
 
+// The rows that a text drawn in the font made for a description inks.
+int InkRows(const LOGFONTW& description, const wchar_t* text) {
+    constexpr int Width = 1200, Height = 200;
+    HFONT font = CreateFontIndirectW(&description);
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = Width;
+    info.bmiHeader.biHeight = -Height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap), oldFont = SelectObject(dc, font);
+    SetBkColor(dc, RGB(255, 255, 255));
+    SetTextColor(dc, RGB(0, 0, 0));
+    RECT all = {0, 0, Width, Height};
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, text, static_cast<UINT>(lstrlenW(text)), nullptr);
+    GdiFlush();
+    int first = -1, last = -1;
+    const DWORD* pixels = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            if ((pixels[y * Width + x] & 0xFFFFFF) != 0xFFFFFF) {
+                if (first < 0) first = y;
+                last = y;
+            }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DeleteObject(font);
+    return first < 0 ? 0 : last - first + 1;
+}
+
 UINT ScreenDpi() {
     HDC screen = GetDC(nullptr);
     const UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
@@ -41,8 +76,11 @@ UINT ScreenDpi() {
 }
 
 // The stock system font is 16 pixels high at 96 dpi in the test prefix: a raster face of a
-// few sizes, drawn at 16 and 32 pixels only.
+// few sizes, drawn at 16 and 32 pixels only, whose 32-pixel size has the glyphs of the 16.
 constexpr int SystemFontAt96 = 16;
+// The default face at 96 dpi inks 12 rows.
+constexpr wchar_t DefaultFace[] = L" Y2k  3/04:05:06  ";
+constexpr int DefaultFaceRowsAt96 = 12;
 
 // On a monitor of another scale than the system's, with the sizes of the settings file in
 // pixels at the system's scale.
@@ -58,7 +96,7 @@ TEST(FontScale, SizesGrowByTheMonitorsScaleOverTheSystemsAndAFaceThatCannotGrowG
         {"the system font at the system's scale stays as it is", StockSystemFont(), 96, SystemFontAt96, L"System"},
         {"the system font at 125 %: no size between 16 and 32", StockSystemFont(), 120, 20, ScalableFace},
         {"the system font at 150 %", StockSystemFont(), 144, 24, ScalableFace},
-        {"the system font at 200 %: drawn twice as high", StockSystemFont(), 192, 32, L"System"},
+        {"the system font at 200 %: its 32-pixel cell holds the 16-pixel glyphs", StockSystemFont(), 192, 32, ScalableFace},
         {"a scalable face at 150 %", Face(L"Tahoma", 20), 144, 30, L"Tahoma"},
         {"a character height at 125 %", Face(L"Tahoma", -13), 120, -16, L"Tahoma"},
     };
@@ -84,6 +122,15 @@ TEST(FontScale, TheDefaultFaceGrowsWithTheSystemsScale) {
     std::printf("%u dpi: the default face is %ls, %d pixels high\n", dpi, font.lfFaceName, DrawnHeight(font));
     EXPECT_GE(DrawnHeight(font) * 96 * 15, SystemFontAt96 * static_cast<int>(dpi) * 14);
     EXPECT_GE(DigitShape(font), 7 * 100 / SystemFontAt96 - 5);
+}
+
+// Its glyphs, not only its cell, grow by at least nine tenths of the scale: at 200 %, 1.8
+// times as tall as at 100 %.
+TEST(FontScale, TheDefaultFacesGlyphsGrowWithTheSystemsScale) {
+    const UINT dpi = ScreenDpi();
+    const int rows = InkRows(FontAtScale(StockSystemFont(), dpi, dpi), DefaultFace);
+    std::printf("%u dpi: the default face inks %d rows\n", dpi, rows);
+    EXPECT_GE(rows * 96 * 10, DefaultFaceRowsAt96 * static_cast<int>(dpi) * 9);
 }
 
 }  // namespace

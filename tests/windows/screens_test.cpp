@@ -23,34 +23,90 @@ protected:
     }
 };
 
-// Saved positions measured from the work area's far corner (the settings file reads a
-// negative position as 0, so the window can only hang over the right and bottom edges).
+// Saved positions partly or wholly off the work area, on each side: the window moves just
+// far enough, to the nearest edge, and is saved where it then stands.
 TEST_F(ScreensTest, ASavedPositionPartlyOffTheWorkAreaMovesJustFarEnoughToShowTheWholeWindow) {
     const RECT work = WorkArea();
+    enum Move { Stays, ToStart, ToEnd };  // on one axis: where the window's edge ends up
     struct Case {
         const char* what;
-        int fromRight, fromBottom;  // the saved position: so far left of and above the far corner
-        bool movesLeft, movesUp;
-    } cases[] = {
-        {"well inside", 400, 300, false, false},
-        {"5 by 5 pixels showing at the bottom-right corner", 5, 5, true, true},
-        {"over the right edge", 40, 300, true, false},
-        {"over the bottom edge", 400, 8, false, true},
-        {"on no monitor at all", -30000, -20000, true, true},
+        int x, y;  // the saved position
+        Move across, down;
+    };
+    const Case cases[] = {
+        {"well inside", work.right - 400, work.bottom - 300, Stays, Stays},
+        {"5 by 5 pixels showing at the bottom-right corner", work.right - 5, work.bottom - 5, ToEnd, ToEnd},
+        {"over the right edge", work.right - 40, work.bottom - 300, ToEnd, Stays},
+        {"over the bottom edge", work.right - 400, work.bottom - 8, Stays, ToEnd},
+        {"over the left edge", work.left - 40, work.top + 300, ToStart, Stays},
+        {"over the top edge", work.left + 300, work.top - 8, Stays, ToStart},
+        {"on no monitor, below and right", work.right + 30000, work.bottom + 20000, ToEnd, ToEnd},
+        {"on no monitor, above and left", work.left - 30000, work.top - 20000, ToStart, ToStart},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int x = work.right - c.fromRight, y = work.bottom - c.fromBottom;
-        WriteSettings("[Choice]\r\nPos=" + std::to_string(x) + ", " + std::to_string(y) + "\r\n" + Events(1));
+        WriteSettings("[Choice]\r\nPos=" + std::to_string(c.x) + ", " + std::to_string(c.y) + "\r\n" + Events(1));
         Start();
         const RECT r = Outer();
         EXPECT_TRUE(Within(r, work)) << PosText(r);
-        EXPECT_EQ(c.movesLeft ? r.right : r.left, c.movesLeft ? work.right : x);
-        EXPECT_EQ(c.movesUp ? r.bottom : r.top, c.movesUp ? work.bottom : y);
+        if (c.across == ToEnd) EXPECT_EQ(r.right, work.right);
+        else EXPECT_EQ(r.left, c.across == Stays ? c.x : work.left);
+        if (c.down == ToEnd) EXPECT_EQ(r.bottom, work.bottom);
+        else EXPECT_EQ(r.top, c.down == Stays ? c.y : work.top);
         Close();
         EXPECT_EQ(Value("Choice", "Pos"), PosText(r)) << "saved where it stands";
         UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
     }
+}
+
+// The monitors change under a running clock (one unplugged, a lower resolution, a task bar
+// moved): the system announces it, and the clock is whole on what is left at once, before
+// any paint, and is saved there.
+TEST_F(ScreensTest, AChangeOfTheMonitorsKeepsTheClockWholeAtOnce) {
+    const RECT work = WorkArea();
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } cases[] = {
+        {"the displays changed", WM_DISPLAYCHANGE, 24, MAKELPARAM(work.right, work.bottom)},
+        {"the work area changed", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettings("[Choice]\r\nPos=100, 100\r\n" + Events(1));
+        Start();
+        const RECT before = Outer();
+        // Where a monitor stood that has gone: nothing moved the clock there but the system.
+        SetWindowPos(Clock, nullptr, work.right + 200, work.bottom - 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_FALSE(Within(Outer(), work));
+        SendMessageA(Clock, c.message, c.wParam, c.lParam);
+        const RECT r = Outer();
+        EXPECT_TRUE(Within(r, work)) << PosText(r);
+        EXPECT_EQ(r.right, work.right);
+        EXPECT_EQ(r.top, work.bottom - 40) << "moved left only, as far as it must";
+        EXPECT_EQ(r.right - r.left, before.right - before.left) << "the same size";
+        Close();
+        EXPECT_EQ(Value("Choice", "Pos"), PosText(r));
+        UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+    }
+
+    // Minimised at the change: it stays minimised, and is whole once restored.
+    WriteSettings("[Choice]\r\nPos=100, 100\r\n" + Events(1));
+    Start();
+    SetWindowPos(Clock, nullptr, work.right + 200, work.bottom - 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(Clock, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    ASSERT_TRUE(IsIconic(Clock));
+    SendMessageA(Clock, WM_DISPLAYCHANGE, 24, MAKELPARAM(work.right, work.bottom));
+    Pump();
+    EXPECT_TRUE(IsIconic(Clock));
+    SendMessageA(Clock, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    EXPECT_FALSE(IsIconic(Clock));
+    EXPECT_TRUE(Within(Outer(), work)) << PosText(Outer());
+    EXPECT_EQ(Outer().right, work.right);
 }
 
 // At the right and bottom edges a wider face (a longer name, a larger scale) grows the window

@@ -1,9 +1,12 @@
 // Measures the peak memory of LoadSettings on a large settings file, in a fresh process.
 //
-// Usage: load_memory_probe [MEGABYTES [keys|long]]  (defaults 64 and keys). "keys" fills the
-// file with 100-byte key lines, the index's worst shape; "long" with a few values of 1 MB.
+// Usage: load_memory_probe [MEGABYTES [SHAPE]]  (defaults 64 and keys). The shapes: "keys"
+// fills the file with 100-byte key lines, the index's worst shape; "long" with a few values
+// of 1 MB; "utf16-cjk" with values of Chinese characters in UTF-16LE, which grow by half as
+// UTF-8; "ansi-accented" with values of accented Windows-1252 bytes, which double; "ansi-euro"
+// with bytes 0x80, each the euro sign's three bytes of UTF-8; "random" with random bytes.
 // The file is written, then a fresh copy of the probe loads it and reports how far its peak
-// resident memory (VmHWM) rose, with the Pos write-back editing the text,, against the bound of 4 times the file's size plus 8 MB.
+// resident memory (VmHWM) rose, with the Pos write-back editing the text, against the bound of 4 times the file's size plus 8 MB.
 #include "event_list.h"
 #include "store_platform.h"
 #include "settings_keys.h"
@@ -27,6 +30,40 @@ long PeakKilobytes() {
         if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
     std::fclose(f);
     return kb;
+}
+
+// UTF-16LE, with its mark, of a UTF-8 text of characters of the Basic Multilingual Plane.
+std::string Utf16Le(const std::string& utf8) {
+    std::string out = "\xFF\xFE";
+    for (size_t at = 0; at < utf8.size();) {
+        const unsigned char b = static_cast<unsigned char>(utf8[at]);
+        uint32_t c = b;
+        size_t length = 1;
+        if (b >= 0xE0) c = (b & 0x0Fu) << 12 | (utf8[at + 1] & 0x3Fu) << 6 | (utf8[at + 2] & 0x3Fu), length = 3;
+        else if (b >= 0xC0) c = (b & 0x1Fu) << 6 | (utf8[at + 1] & 0x3Fu), length = 2;
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+        at += length;
+    }
+    return out;
+}
+
+// A file of `bytes` of one of the shapes after the head of LargeFile.
+std::string ShapedFile(size_t bytes, const std::string& shape) {
+    std::string text = "[Choice]\r\nPos=1,2\r\n[Event0]\r\nName=Probe\r\n[Notes]\r\n";
+    if (shape == "random") {
+        std::string junk(bytes, '\0');
+        unsigned long state = 12345;
+        for (char& c : junk) c = static_cast<char>((state = state * 6364136223846793005ul + 1442695040888963407ul) >> 56);
+        return junk;
+    }
+    const bool utf16 = shape == "utf16-cjk";
+    std::string value;
+    if (utf16) while (value.size() < 3000) value += "\xe6\x9d\xb1\xe4\xba\xac";  // 東京, 3 bytes a character
+    else value.assign(4000, shape == "ansi-euro" ? '\x80' : '\xe9');
+    const size_t target = utf16 ? bytes * 3 / 2 : bytes;  // UTF-8 length for the UTF-16 size asked
+    for (int i = 0; text.size() < target; ++i) text += "Note" + std::to_string(i) + "=" + value + "\r\n";
+    return utf16 ? Utf16Le(text) : text;
 }
 
 std::string LargeFile(size_t bytes, bool longValues) {
@@ -59,13 +96,14 @@ int Load(const char* path, long fileBytes) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--load") == 0) return Load(argv[2], std::atol(argv[3]));
     const size_t megabytes = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 64;
-    const bool longValues = argc > 2 && std::strcmp(argv[2], "long") == 0;
+    const std::string shape = argc > 2 ? argv[2] : "keys";
     char folder[] = "/tmp/tavrin-memory-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     const std::string path = std::string(folder) + "/Tavrin.ini";
     long bytes = 0;
     {
-        const std::string text = LargeFile(megabytes << 20, longValues);
+        const std::string text = shape == "keys" || shape == "long" ? LargeFile(megabytes << 20, shape == "long")
+                                                                    : ShapedFile(megabytes << 20, shape);
         bytes = static_cast<long>(text.size());
         if (!ReplaceWholeFile(path.c_str(), text)) return 1;
     }

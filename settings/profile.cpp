@@ -9,26 +9,34 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <utility>
 
+using profile_internal::AdoptEditedText;
 using profile_internal::ApplyEdits;
 using profile_internal::EditedText;
 using profile_internal::EditProfile;
 using profile_internal::FindValue;
 using profile_internal::Found;
 using profile_internal::HasEdits;
+using profile_internal::HoldLineEnd;
 using profile_internal::IndexText;
 
 namespace {
 
 // Leaves the profile empty and without a path, so that reads give their defaults and no
 // save can write what could not be held.
+// Frees the text and its index, memory and all.
+void ReleaseText(ProfileFile* profile) {
+    std::string().swap(profile->Text);
+    std::vector<uint32_t>().swap(profile->SectionLines);
+    std::vector<uint32_t>().swap(profile->KeyLines);
+    std::vector<uint32_t>().swap(profile->Sections);
+}
+
 void MakeUnusable(ProfileFile* profile) {
     profile->Path.clear();
-    profile->Text.clear();
-    profile->SectionLines.clear();
-    profile->KeyLines.clear();
-    profile->Sections.clear();
-    profile->Edits = ProfileEdits{};
+    ReleaseText(profile);
+    profile_internal::DropEdits(profile);
     profile->Stamp = FileStamp{};
 }
 
@@ -54,6 +62,12 @@ std::string Encoded(const ProfileFile& profile, const std::string& text, TextEnc
     return bytes;
 }
 
+// False, with `text` as the reason when one was asked for.
+bool StoreRefusal(std::string* reason, const char* text) {
+    if (reason) *reason = text;
+    return false;
+}
+
 }  // namespace
 
 // Every load that fails, but for a missing file, leaves the profile unusable, so that no
@@ -64,20 +78,22 @@ bool ProfileLoad(const char* path, ProfileFile* profile) {
     try {
         profile->Path = path ? path : "";
         profile->Text.clear();
+        profile->LineEnd.clear();
         profile->Encoding = TextEncoding::Ansi;
         profile->Problem.clear();
         bool missing = false;
         std::string problem;
         const FileStamp before = ReadFileStamp(profile->Path.c_str());
-        if (!profile->Path.empty() && !ReadWholeFile(profile->Path.c_str(), &profile->Text, &missing, &problem) &&
-            !missing) {
+        const bool copy = !profile->Path.empty() && ReadUnsavedCopy(profile->Path.c_str(), &profile->Text);
+        if (!copy && !profile->Path.empty() &&
+            !ReadWholeFile(profile->Path.c_str(), &profile->Text, &missing, &problem) && !missing) {
             MakeUnusable(profile);
             profile->Problem = problem;
             return false;
         }
         // A file that changed while it was read has no stamp, so the next refresh reads it.
         const FileStamp after = ReadFileStamp(profile->Path.c_str());
-        profile->Stamp = SameStamp(before, after) ? after : FileStamp{};
+        profile->Stamp = !copy && SameStamp(before, after) ? after : FileStamp{};
         const bool whole = DecodeFile(profile);
         IndexText(profile);  // a file that is not there is simply empty
         if (whole) return true;
@@ -91,6 +107,19 @@ bool ProfileLoad(const char* path, ProfileFile* profile) {
     }
 }
 
+bool ProfileCompleteInterruptedSave(const char* path) {
+    if (!path || !*path) return true;
+    try {
+        std::string text;
+        if (!ReadUnsavedCopy(path, &text)) return true;
+        if (!ReplaceWholeFile(path, text)) return false;
+        RemoveUnsavedCopy(path);  // a save in place has removed it already; an atomic one has not
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool ProfileRefresh(const char* path, ProfileFile* profile) {
     const bool unchanged = path && *path && profile->Path == path && SameStamp(profile->Stamp, ReadFileStamp(path));
     return unchanged || ProfileLoad(path, profile);
@@ -98,6 +127,7 @@ bool ProfileRefresh(const char* path, ProfileFile* profile) {
 
 void ProfileIndex(ProfileFile* profile) {
     try {
+        profile->LineEnd.clear();  // a new text: its own first line end is the file's
         IndexText(profile);
     } catch (const std::exception&) {
         MakeUnusable(profile);
@@ -155,6 +185,40 @@ bool ProfileSave(const ProfileFile& profile, FileStamp* written, std::string* re
     try {
         const std::string bytes = Encoded(profile, HasEdits(profile) ? EditedText(profile) : profile.Text, encoding);
         return ReplaceWholeFile(profile.Path.c_str(), bytes, written, reason);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ProfileCommit(ProfileFile* profile, std::string* reason) {
+    if (profile->Path.empty()) return false;
+    try {
+        const bool edited = HasEdits(*profile);
+        std::string text = edited ? EditedText(*profile) : std::string();
+        if ((!edited || text == profile->Text) && SameStamp(profile->Stamp, ReadFileStamp(profile->Path.c_str())))
+            return CanReplaceFile(profile->Path.c_str()) || StoreRefusal(reason, "cannot be written");
+        TextEncoding encoding = profile->Encoding;
+        FileStamp written{};
+        if (edited) {
+            // The text as read and its index go before the bytes are encoded, so that the
+            // edited text and the bytes are the only copies held: a save succeeds into the
+            // edited text, and one that fails reads the file anew anyway.
+            HoldLineEnd(profile);
+            ReleaseText(profile);
+        }
+        if (!ReplaceWholeFile(profile->Path.c_str(), Encoded(*profile, edited ? text : profile->Text, &encoding),
+                              &written, reason)) {
+            MakeUnusable(profile);  // its edits are not the file's: the next refresh reads it anew
+            return false;
+        }
+        try {
+            if (edited) AdoptEditedText(profile, std::move(text));
+            profile->Stamp = written;
+            profile->Encoding = encoding;
+        } catch (const std::exception&) {
+            MakeUnusable(profile);  // saved, but not held: the next refresh reads the file anew
+        }
+        return true;
     } catch (const std::exception&) {
         return false;
     }

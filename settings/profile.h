@@ -11,8 +11,10 @@
 //     page cannot hold is written as UTF-16LE with a byte-order mark instead, the Unicode
 //     form of a profile that Windows' own profile functions read and write;
 //   - the first of duplicate sections, and of duplicate keys in a section, wins;
-//   - written lines are "key=value" ended by CRLF; a value that reading would change is
-//     written in double quotes; every line no edit touches is written back as it was.
+//   - written lines are "key=value", ended by the line end of the line they replace, else by
+//     the file's own (its first line end; CRLF in a file without one); a value that reading
+//     would change is written in double quotes; every line no edit touches is written back
+//     as it was, and a key set to the value it has already is not touched.
 // A ProfileFile whose Path is empty stands for no file at all: reads give their defaults
 // and saves fail.
 #pragma once
@@ -36,17 +38,32 @@ struct ProfileFile {
     std::vector<uint32_t> Sections;      // the first copy of each section name (into SectionLines), by name
     ProfileEdits Edits;                  // not yet applied to Text
     TextEncoding Encoding = TextEncoding::Ansi;  // the file's, which a save writes again
+    std::string LineEnd;                 // the line end new lines take: empty for Text's first (CRLF if
+                                         // none); kept when edits are applied, as the file's own
     std::string Problem;                 // why the load failed, in a few words; empty when it did not
     FileStamp Stamp{};                   // the file as read (or as saved, Text with the edits)
 };
 
-// Reads the file at path (an empty path gives an empty profile). A missing file is no
-// error: the profile is empty and the result true. A file that exists but cannot be read,
+// Reads the file at path (an empty path gives an empty profile). When the copy of an
+// interrupted save in place lies beside it (ReadUnsavedCopy), that copy is read instead, as
+// the file may be torn: a reader without the lock gets the whole text, and the profile has
+// no stamp, so the next refresh reads again. A missing file is no error: the profile is
+// empty and the result true. A file that exists but cannot be read,
 // or one too large to index, gives false and an empty profile without a path, so that it is
 // never saved. A file that does not decode without loss holds its text with U+FFFD in place
 // of what could not be read, gives false and has no path. After a false result Problem says
 // why.
 bool ProfileLoad(const char* path, ProfileFile* profile);
+
+// Completes a save in place that was cut short (killed, or the power lost, while it wrote
+// over the file): when the copy of its text lies beside the file (ReadUnsavedCopy; it is
+// whole whenever it is there, while the file may be torn), that text is written to the
+// file with ReplaceWholeFile and the copy is removed; then the file is whole again and holds
+// what the interrupted save meant to write. Only for a caller that holds the file's lock,
+// before it loads or saves the file, so that no save builds on a torn file and none removes
+// the only whole copy. True when there was no copy or the file now holds its text; false,
+// with the copy kept, when the file could not be written.
+bool ProfileCompleteInterruptedSave(const char* path);
 
 // Makes the profile hold the file at path as it is now, as ProfileLoad does, but reads it
 // only when its Stamp is not the file's: when it was read from another path, or the file
@@ -89,6 +106,15 @@ std::string ProfileText(const ProfileFile& profile);
 // ANSI file received a character its code page cannot hold), which it takes as its Encoding.
 bool ProfileSave(const ProfileFile& profile, FileStamp* written = nullptr, std::string* reason = nullptr,
                  TextEncoding* encoding = nullptr);
+
+// Saves the profile as ProfileSave does, then makes it hold what it wrote: its edits
+// applied, and the stamp and encoding of the file written. When the text it would write is
+// the text it holds, and the file's stamp is still its Stamp, nothing is written or flushed,
+// and the result is whether a write could have been made (CanReplaceFile): a save that
+// changes nothing leaves the file alone, and still fails where a write would. A failed
+// write leaves the profile without its path, as its edits are not the file's, so that a
+// refresh reads the file anew.
+bool ProfileCommit(ProfileFile* profile, std::string* reason = nullptr);
 
 // One write in the manner of WritePrivateProfileStringA: load, set (or remove), save. The
 // save is made even when nothing changed, so the result always says whether the file can be

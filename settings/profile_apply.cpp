@@ -4,7 +4,9 @@
 //   - Every change (a removed section or key line, a replaced key line, a new key line) is
 //     made in one pass over the text, in text order, and new sections follow at its end;
 //     the result is that of the batch's edits made one by one.
-//   - A line is never appended to a last line that lacks its line end: a CRLF comes first.
+//   - A replaced line keeps its line end; a new line, and the line end put behind a last
+//     line that lacks one before a line is appended to it, are the file's own (its first
+//     line end, CR LF in a file without any).
 //   - One case parts: where removed lines stood between a lone CR and a lone LF, the
 //     one-by-one edits would read the two as one line end; a new key behind that CR goes
 //     between the two, so that the LF keeps its own (blank) line.
@@ -12,6 +14,7 @@
 #include "profile.h"
 #include "profile_index.h"
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace profile_internal {
@@ -72,10 +75,40 @@ std::vector<Change> Changes(const ProfileFile& p) {
     return changes;
 }
 
-// Appends a new line, behind a CRLF where the text so far does not end a line.
-void AppendLine(std::string* out, const std::string& line) {
-    if (!IsLineStart(*out, out->size())) *out += WrittenLineEnd;
-    *out += line;
+// A line end's bytes: CR LF, LF, CR, or none.
+struct LineEndBytes {
+    const char* Data;
+    size_t Size;
+};
+
+// The line end that ends [start, end) of the text, which LineEnd gave; none for a last line
+// without one.
+LineEndBytes EndOfLine(const std::string& text, size_t start, size_t end) {
+    size_t at = end;
+    while (at > start && (text[at - 1] == '\r' || text[at - 1] == '\n')) --at;
+    return {text.data() + at, end - at};
+}
+
+// The file's own line end: the one it had when edits were first applied to it, else the
+// text's first, or CR LF for a text without any.
+LineEndBytes OwnLineEnd(const ProfileFile& p) {
+    if (!p.LineEnd.empty()) return {p.LineEnd.data(), p.LineEnd.size()};
+    const size_t first = p.Text.find_first_of("\r\n");
+    if (first == std::string::npos || p.Text.compare(first, 2, WrittenLineEnd) == 0) return {WrittenLineEnd, 2};
+    return {p.Text.data() + first, 1};
+}
+
+// A recorded line (which ends in CR LF) with the line end `end` in place of its own.
+void AppendWithEnd(std::string* out, const std::string& line, LineEndBytes end) {
+    out->append(line, 0, line.size() - (sizeof WrittenLineEnd - 1));
+    out->append(end.Data, end.Size);
+}
+
+// Appends a new line with the file's line end, behind one where the text so far does not
+// end a line.
+void AppendLine(std::string* out, const std::string& line, LineEndBytes own) {
+    if (!IsLineStart(*out, out->size())) out->append(own.Data, own.Size);
+    AppendWithEnd(out, line, own);
 }
 
 }  // namespace
@@ -83,22 +116,25 @@ void AppendLine(std::string* out, const std::string& line) {
 std::string EditedText(const ProfileFile& p) {
     std::string out;
     out.reserve(p.Text.size() + p.Edits.Lines.size() * 64);
+    // A replaced line keeps the line end it had (none, for a last line without one); a new
+    // line takes the file's own, so an LF file stays LF.
+    const LineEndBytes own = OwnLineEnd(p);
     size_t from = 0;
     for (const Change& c : Changes(p)) {
         if (c.Start > from) out.append(p.Text, from, c.Start - from);
-        if (c.Line != None && c.Start == c.End) AppendLine(&out, p.Edits.Lines[c.Line].Line);
-        else if (c.Line != None) out += p.Edits.Lines[c.Line].Line;
+        if (c.Line != None && c.Start == c.End) AppendLine(&out, p.Edits.Lines[c.Line].Line, own);
+        else if (c.Line != None) AppendWithEnd(&out, p.Edits.Lines[c.Line].Line, EndOfLine(p.Text, c.Start, c.End));
         from = std::max(from, c.End);
     }
     out.append(p.Text, from, std::string::npos);
-    // The CRLF that a line added behind an unended last line brought stays with that line,
-    // even when the added line itself was removed again.
-    if (p.Edits.EndJoined && !IsLineStart(out, out.size())) out += WrittenLineEnd;
+    // The line end that a line added behind an unended last line brought stays with that
+    // line, even when the added line itself was removed again.
+    if (p.Edits.EndJoined && !IsLineStart(out, out.size())) out.append(own.Data, own.Size);
     for (const ProfileNewSection& s : p.Edits.Sections) {
         if (s.Removed) continue;
-        AppendLine(&out, s.Header);
+        AppendLine(&out, s.Header, own);
         for (const size_t line : s.Lines)
-            if (!p.Edits.Lines[line].Removed) out += p.Edits.Lines[line].Line;
+            if (!p.Edits.Lines[line].Removed) AppendWithEnd(&out, p.Edits.Lines[line].Line, own);
     }
     return out;
 }
@@ -106,8 +142,17 @@ std::string EditedText(const ProfileFile& p) {
 bool HasEdits(const ProfileFile& p) { return !p.Edits.Lines.empty() || !p.Edits.Sections.empty() || !p.Edits.RemovedSections.empty() || !p.Edits.RemovedKeys.empty(); }
 
 void ApplyEdits(ProfileFile* p) {
-    if (!HasEdits(*p)) return;
-    p->Text = EditedText(*p);
+    if (HasEdits(*p)) AdoptEditedText(p, EditedText(*p));
+}
+
+void HoldLineEnd(ProfileFile* p) {
+    const LineEndBytes own = OwnLineEnd(*p);
+    p->LineEnd.assign(own.Data, own.Size);
+}
+
+void AdoptEditedText(ProfileFile* p, std::string text) {
+    HoldLineEnd(p);  // so that later edits still take the file's, not the new text's
+    p->Text = std::move(text);
     IndexText(p);
 }
 

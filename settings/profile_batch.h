@@ -63,4 +63,10 @@ std::string EditedText(const ProfileFile& p);
 // Applies the pending edits to Text and indexes it anew; it may run out of memory.
 void ApplyEdits(ProfileFile* p);
 
+// Fixes LineEnd to the file's own line end, so that it outlives the text it came from.
+void HoldLineEnd(ProfileFile* p);
+
+// Makes `text`, which EditedText gave, the profile's Text, indexed anew, as ApplyEdits does.
+void AdoptEditedText(ProfileFile* p, std::string text);
+
 }  // namespace profile_internal

@@ -1,9 +1,10 @@
 // Edits of the profile in memory: recording them, and reads that see them before they are applied.
 //
 // How edits write, beyond the conventions in profile.h:
-//   - A changed key's line is replaced by "Key=value" and CRLF, with the caller's spelling
-//     of the key, which is the program's own; a value that would not read back as written
-//     is wrapped in double quotes.
+//   - A changed key's line is replaced by "Key=value" and its own line end, with the
+//     caller's spelling of the key, which is the program's own; a value that would not read
+//     back as written is wrapped in double quotes. A key set to the value it reads as
+//     already is left untouched.
 //   - A new key goes right after the last key line of the section, or right after the
 //     section line when it has no keys yet; blank lines and comments behind the last key
 //     stay behind the new key. A new section goes at the end of the file.
@@ -129,7 +130,9 @@ void RecordSet(ProfileFile* p, uint64_t scope, const std::string& section, const
     const std::pair<uint64_t, std::string> id{scope, LowerCase(key)};
     const auto edited = e.KeyOf.find(id);
     if (edited != e.KeyOf.end() && edited->second != None) {
-        PutLine(&e, edited->second, key, value);
+        const ProfileNewLine& line = e.Lines[edited->second];
+        if (line.Line.compare(line.ValueStart, line.ValueLength, value) != 0 || line.ValueLength != value.size())
+            PutLine(&e, edited->second, key, value);
         return;
     }
     if (scope >= ProfileEdits::NewScope) {
@@ -141,6 +144,9 @@ void RecordSet(ProfileFile* p, uint64_t scope, const std::string& section, const
     const size_t index = static_cast<size_t>(scope);
     const size_t k = edited == e.KeyOf.end() ? FindTextKey(*p, index, id.second) : None;
     if (k != None) {
+        // A key that already reads as this value is left as it is, byte for byte.
+        const Span now = KeyValue(p->Text, p->KeyLines[k]);
+        if (p->Text.compare(now.Start, now.End - now.Start, value) == 0) return;
         e.KeyOf[id] = e.Replaced[p->KeyLines[k]] = PutLine(&e, None, key, value);
         return;
     }

@@ -271,11 +271,13 @@ void SortKeys(ProfileFile* p) {
 // Builds the index of ProfileIndex: one pass counts the entries, so that each array is
 // allocated once at its size, and one fills them. It may run out of memory on a huge text,
 // which every caller catches.
+void DropEdits(ProfileFile* p) { p->Edits = ProfileEdits{}; }
+
 void IndexText(ProfileFile* p) {
     p->SectionLines.clear();
     p->KeyLines.clear();
     p->Sections.clear();
-    p->Edits = ProfileEdits{};
+    DropEdits(p);
     if (p->Text.size() > MaxIndexedBytes) throw std::bad_alloc();
     size_t sections = 0, keys = 0;
     ScanLines(p->Text, [&](LineKind kind, uint32_t, Span) { ++(kind == LineKind::Section ? sections : keys); });

@@ -88,6 +88,9 @@ Span KeyValue(const std::string& text, uint32_t name);
 
 // --- The index and lookups in the indexed text (profile_index.cpp).
 
+// Drops the pending edits (one copy of their long clean-up for every caller).
+void DropEdits(ProfileFile* p);
+
 // Builds the index of ProfileIndex and drops any pending edits. It may run out of memory
 // on a huge text, which every caller catches.
 void IndexText(ProfileFile* p);

@@ -24,14 +24,25 @@ constexpr size_t PosBuffer = 2 * 11 + 2 + 1;
 constexpr size_t ColorPartBuffer = 3 + 1;
 constexpr size_t NumberText = 12;  // "-2147483648" and its terminator
 
-// A profile of the settings file as it is now; false when it exists but cannot be read,
-// in which case nothing may be written over it.
-static bool LoadCurrent(ProfileFile* profile) { return ProfileLoad(SettingsPath, profile); }
-
-// The settings file as this process's last save left it: its text as last read, and the
-// edits since, which that save wrote. A save reads the file again only when another writer
-// changed it, so that a step in a large file does not read and index it every time.
+// The settings file as this process last read or saved it. Every read and save refreshes
+// it, reading the file again only when another writer changed it, so that the start reads
+// the file once and a step in a large file does not read and index it every time.
 static ProfileFile SavedProfile;
+
+// The settings file as it is now, in SavedProfile; false when it exists but cannot be read,
+// in which case nothing may be written over it.
+static bool LoadCurrent() { return ProfileRefresh(SettingsPath, &SavedProfile); }
+
+// Takes the settings lock and, once it is had, clears what an interrupted save left: its
+// temporary files, and the copy of a save in place, which is written over the file first.
+static FileLock LockSettings() {
+    FileLock lock = AcquireFileLock(SettingsPath);
+    if (lock.Handle != -1) {
+        RemoveLeftTemporaries(SettingsPath);
+        ProfileCompleteInterruptedSave(SettingsPath);
+    }
+    return lock;
+}
 
 // How the saves since the last one that succeeded went: whether one failed, why the last
 // did, and whether the user was told.
@@ -59,25 +70,24 @@ static void Record(bool ok, const std::string& reason) {
 // One load-modify-replace of the settings file. Under the settings lock the file is read
 // afresh when it changed, edited and replaced, so the keys that another process saved
 // meanwhile survive. False, with nothing written, when writes are not allowed, the file
-// cannot be read, or another process keeps the lock. A failed save forgets its edits; the
-// outcome, with its reason, is kept for SaveFailure. The Choice keys that earlier saves
+// cannot be read, or another process keeps the lock. A failed save forgets its edits: a
+// failed load or write leaves SavedProfile without its path, so the next one reads anew.
+// The outcome, with its reason, is kept for SaveFailure. The Choice keys that earlier saves
 // could not store are set before this save's own edits.
 static bool TransactWith(void (*edit)(ProfileFile*, const void*), const void* context) {
     if (!SettingsWritesAllowed) return false;
-    FileLock lock = AcquireFileLock(SettingsPath);
-    if (lock.Handle != -1) RemoveLeftTemporaries(SettingsPath);
+    FileLock lock = LockSettings();
     std::string reason;
     bool ok = false;
     if (lock.Busy) reason = "another program kept it locked for 2 s";
-    else if (!ProfileRefresh(SettingsPath, &SavedProfile)) reason = SavedProfile.Problem;
+    else if (!LoadCurrent()) reason = SavedProfile.Problem;
     else {
         for (int k = 0; k < ChangedKeyCount; ++k)
             if (Unsaved.Pending[k]) ProfileSetString(&SavedProfile, Choice, ChangedKeys[k], Unsaved.Value[k].c_str());
         edit(&SavedProfile, context);
-        ok = ProfileSave(SavedProfile, &SavedProfile.Stamp, &reason, &SavedProfile.Encoding);
+        ok = ProfileCommit(&SavedProfile, &reason);  // writes nothing when nothing changed
     }
-    if (!ok) SavedProfile = ProfileFile{};
-    else
+    if (ok)
         for (bool& pending : Unsaved.Pending) pending = false;
     ReleaseFileLock(&lock);
     Record(ok, reason);
@@ -130,8 +140,8 @@ static void FormatPos(ScreenPoint pos, char text[PosText]) {
 // A face other than "System" keeps only the four keys' fields; the others are 0.
 FontRecord LoadFont() {
     const FontRecord system = ReadSystemFont();
-    ProfileFile profile;
-    LoadCurrent(&profile);
+    LoadCurrent();
+    const ProfileFile& profile = SavedProfile;
     FontRecord d = system;
     ProfileGetString(profile, Choice, "FontFace", system.lfFaceName, d.lfFaceName, sizeof d.lfFaceName);
     d.lfFaceName[Utf8Prefix(d.lfFaceName, sizeof d.lfFaceName - 1, FaceNameLength)] = '\0';  // as LOGFONTW holds it
@@ -190,23 +200,24 @@ static void ReadEvent(const ProfileFile& profile, const char* section, EventReco
     }
 }
 
-// Loads the file, reads Pos and writes it back at once, all under the settings lock; the
-// profile then holds the file as it now is, and the other reads use it. The write-back's
-// result is ignored; on a first run it creates the file. *whole tells whether the file
-// loaded in full.
-static ScreenPoint LoadWithPosWriteBack(ProfileFile* profile, bool* whole) {
-    FileLock lock = AcquireFileLock(SettingsPath);
-    const bool readable = LoadCurrent(profile);
-    const ScreenPoint pos = ReadPos(*profile);
+// Loads the file into SavedProfile, reads Pos and writes it back at once, all under the
+// settings lock; the profile then holds the file as it now is, and the other reads use it.
+// The write-back writes only a Pos not already in its own form; its result is ignored, and
+// on a first run it creates the file. *whole tells whether the file loaded in full.
+static ScreenPoint LoadWithPosWriteBack(bool* whole) {
+    FileLock lock = LockSettings();
+    const bool readable = LoadCurrent();
+    const ScreenPoint pos = ReadPos(SavedProfile);
     if (readable && !lock.Busy) {
         char text[PosText];
         FormatPos(pos, text);
-        ProfileSetString(profile, Choice, "Pos", text);
-        ProfileSave(*profile);
+        ProfileSetString(&SavedProfile, Choice, "Pos", text);
+        ProfileCommit(&SavedProfile);
     }
     ReleaseFileLock(&lock);
-    // An edit that ran out of memory leaves the profile empty and without its path.
-    if (readable && profile->Path.empty()) *whole = LoadCurrent(profile);
+    // A failed write-back, and an edit that ran out of memory, leave the profile without its
+    // path: the file is then read as it is.
+    if (readable && SavedProfile.Path.empty()) *whole = ProfileLoad(SettingsPath, &SavedProfile);
     else *whole = readable;
     return pos;
 }
@@ -264,22 +275,19 @@ LoadedSettings LoadSettings() {
     LoadedSettings loaded = {};
     SaveOutcome = {};  // a start begins with nothing unsaved
     for (bool& pending : Unsaved.Pending) pending = false;
-    int events = 0;
-    {
-        ProfileFile profile;
-        bool whole = false;
-        if (SettingsWritesAllowed) {
-            loaded.Pos = LoadWithPosWriteBack(&profile, &whole);
-        } else {
-            whole = LoadCurrent(&profile);
-            loaded.Pos = ReadPos(profile);
-        }
-        if (!whole) loaded.Problem = profile.Problem.empty() ? "it cannot be read" : profile.Problem;
-        ReadChoices(profile, &loaded);
-        events = ReadEvents(profile);
-        if (!whole) return loaded;
-    }  // released before the first-run save loads the file again
-    // On a first run slot 0 holds the DefaultEvent, and whether it can be written decides.
+    bool whole = false;
+    if (SettingsWritesAllowed) {
+        loaded.Pos = LoadWithPosWriteBack(&whole);
+    } else {
+        whole = LoadCurrent();
+        loaded.Pos = ReadPos(SavedProfile);
+    }
+    if (!whole) loaded.Problem = SavedProfile.Problem.empty() ? "it cannot be read" : SavedProfile.Problem;
+    ReadChoices(SavedProfile, &loaded);
+    const int events = ReadEvents(SavedProfile);
+    if (!whole) return loaded;
+    // On a first run slot 0 holds the DefaultEvent, and whether it can be written decides:
+    // that save always changes the file, so it always tries the write.
     loaded.Usable = events > 0 || Transact(&SetEventList) ? 1 : 0;
     SaveOutcome = {};  // a first run that fails is told by the start's own warning
     return loaded;

@@ -17,15 +17,26 @@ static const uint16_t Windows1252High[32] = {
 // The iconv name of the code page SelectAnsiCodePage chose; empty: Windows-1252.
 static std::string SelectedCodePage;
 
-// Every byte of Windows-1252 has a character, so its decoding is never lossy.
+// The character of a Windows-1252 byte.
+static uint32_t Character1252(unsigned char b) { return b >= 0x80 && b < 0xA0 ? Windows1252High[b - 0x80] : b; }
+
+// Every byte of Windows-1252 has a character, so its decoding is never lossy. The text is
+// sized once, to its exact length, so that a large file's text takes no more than it needs.
 static void Decode1252(const std::string& bytes, std::string* utf8) {
+    size_t length = utf8->size();
     for (const char ch : bytes) {
-        const unsigned char b = static_cast<unsigned char>(ch);
-        AppendUtf8(b >= 0x80 && b < 0xA0 ? Windows1252High[b - 0x80] : b, utf8);
+        const uint32_t c = Character1252(static_cast<unsigned char>(ch));
+        length += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
     }
+    utf8->reserve(length);
+    for (const char ch : bytes) AppendUtf8(Character1252(static_cast<unsigned char>(ch)), utf8);
 }
 
+// A byte for each character, sized once (reserve only: a miscount costs a growth, no more).
 static bool Encode1252(const std::string& utf8, std::string* bytes) {
+    size_t characters = bytes->size();
+    for (const char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    bytes->reserve(characters);
     for (size_t at = 0; at < utf8.size();) {
         size_t length;
         bool valid;

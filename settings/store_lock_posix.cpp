@@ -1,16 +1,20 @@
 // The save lock between processes on Linux and other POSIX systems: flock on the file.
 #include "store_posix.h"
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-// Sleeps for the given number of milliseconds.
-static void Pause(int milliseconds) {
-    struct timespec ts = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+constexpr int64_t NanosecondsPerMillisecond = 1000000;
+
+// Nanoseconds on the monotonic clock, which neither a busy machine's slow polls nor a
+// change of the wall clock can stretch or shorten.
+static int64_t Now() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 // Opens what the lock of `target` is held on: the regular file itself, never through a link
@@ -45,13 +49,18 @@ static bool StillNamed(const char* path, const std::string& target, int fd, bool
 
 enum FlockResult { FlockHad, FlockBusy, FlockUnsupported };
 
-// Tries flock on fd until `*waited` reaches `wait` milliseconds.
-static FlockResult TakeFlock(int fd, int wait, int* waited) {
-    for (;; *waited += LockPollMilliseconds) {
+// Tries flock on fd every LockPollMilliseconds until the monotonic clock reaches `deadline`.
+static FlockResult TakeFlock(int fd, int64_t deadline) {
+    for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) return FlockHad;
         if (errno != EWOULDBLOCK && errno != EINTR) return FlockUnsupported;
-        if (*waited >= wait) return FlockBusy;
-        Pause(LockPollMilliseconds);
+        const int64_t left = deadline - Now();
+        if (left <= 0) return FlockBusy;
+        const int64_t poll = int64_t{LockPollMilliseconds} * NanosecondsPerMillisecond;
+        const int64_t pause = left < poll ? left : poll;
+        struct timespec ts = {0, static_cast<long>(pause)};
+        while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+        }
     }
 }
 
@@ -62,7 +71,8 @@ constexpr int LockAttempts = 64;
 FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
     FileLock lock = {-1, false};
     if (!path || path[0] == '\0') return lock;
-    int waited = 0;
+    // One deadline for every attempt: the whole wait is at most waitMilliseconds by the clock.
+    const int64_t deadline = Now() + int64_t{waitMilliseconds} * NanosecondsPerMillisecond;
     for (int attempt = 0; attempt < LockAttempts; ++attempt) {
         std::string target;
         if (!FollowLinks(path, &target)) return lock;
@@ -70,7 +80,7 @@ FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
         const int fd = OpenLockable(target, &folder);
         if (fd < 0 && errno == ELOOP && !folder) continue;  // a link was put there: follow it anew
         if (fd < 0) return lock;  // nothing to lock: the save finds out what is wrong
-        const FlockResult result = TakeFlock(fd, waitMilliseconds, &waited);
+        const FlockResult result = TakeFlock(fd, deadline);
         if (result == FlockHad && StillNamed(path, target, fd, folder)) {
             lock.Handle = fd;
             return lock;

@@ -2,8 +2,10 @@
 // file stamps, the save lock between processes, and the ANSI code page's conversions.
 //
 // One implementation file per platform and subject provides them: store_read_*.cpp (reads
-// and stamps), store_replace_*.cpp (replacements and their temporary files), store_lock_*.cpp
-// and store_code_page_*.cpp, each as _posix.cpp and _win32.cpp. Paths and texts are UTF-8;
+// and stamps), store_replace_*.cpp (replacements and their temporary files),
+// store_unsaved_*.cpp (the copy of a save in place), store_access_*.cpp (whether a save could
+// write), store_lock_*.cpp and
+// store_code_page_*.cpp, each as _posix.cpp and _win32.cpp. Paths and texts are UTF-8;
 // no function throws. Only the settings store and the terminal clock, which reads the same
 // file, use them.
 #pragma once
@@ -56,9 +58,11 @@ FileStamp ReadFileStamp(const char* path);
 //   - A link is followed to the file it names, which is replaced (or created, for a
 //     dangling POSIX link) in that file's own folder, so the link stays a link: POSIX
 //     follows the chain of symbolic links; Win32 takes the file's final path, through
-//     symbolic links, junctions, subst drives and short names alike. On Linux the new file
-//     has no name until it is complete (O_TMPFILE), where the file system allows it, so a
-//     killed save leaves nothing behind.
+//     symbolic links, junctions, subst drives and short names alike. POSIX: a link that
+//     another user put in a sticky folder that everyone may write is not followed (the
+//     kernel's protected-links rule): the save fails with the reason and creates nothing.
+//     On Linux the new file has no name until it is complete (O_TMPFILE), where the file
+//     system allows it, so a killed save leaves nothing behind.
 //   - Win32: a rename (or a write in place) that another program's open handle blocks for a
 //     moment is tried again for about ReplaceRetryMilliseconds. Each file has one temporary
 //     name ("tvr", a hash of its final path, ".tmp"), which only the holder of its lock
@@ -69,6 +73,22 @@ FileStamp ReadFileStamp(const char* path);
 bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* written = nullptr,
                       std::string* reason = nullptr);
 constexpr char UnsavedSuffix[] = ".unsaved";
+
+// True when ReplaceWholeFile could write the file at `path` now, as far as can be told
+// without writing: a save that finds nothing to change asks this instead, so that it still
+// fails where a write would. POSIX: the file at the end of its links is a regular file with
+// its owner's write bit that this process may write, or is missing, and its folder is
+// writable. Win32: the file is not read-only and opens for writing, or is missing.
+bool CanReplaceFile(const char* path);
+
+// The copy that a save in place writes beside the file before it writes over it (see
+// ReplaceWholeFile): read whole into `contents`, when it is there. False when there is none,
+// or when it cannot be trusted: POSIX, when it is not a regular file (a link among them) or
+// belongs to a user other than this process's and the file's owner, so that nobody can
+// plant settings beside another's file. The copy is whole whenever it is there.
+bool ReadUnsavedCopy(const char* path, std::string* contents);
+// Removes that copy, once the file holds its text.
+void RemoveUnsavedCopy(const char* path);
 
 // Removes at once, whatever their age, the temporary files that killed saves of the file at
 // `path` left behind (their names tell the file). Only for a caller that holds the file's
@@ -105,7 +125,8 @@ struct FileLock {
 
 // The longest a save waits for another process's lock before it gives up and fails: a save
 // never hangs for a lock, and never writes without one that another process holds. 2 s is
-// many saves of a large file.
+// many saves of a large file. The wait is measured on the monotonic clock, so slow polls
+// on a busy machine do not stretch it; the lock is tried every LockPollMilliseconds.
 constexpr int LockWaitMilliseconds = 2000;
 constexpr int LockPollMilliseconds = 5;
 

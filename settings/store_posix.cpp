@@ -10,6 +10,16 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash == 0 ? 1 : slash);
 }
 
+// The kernel's rule for protected symbolic links: in a sticky folder that everyone may
+// write, a link is followed only when it belongs to the follower or to the folder's owner,
+// as anyone else may have planted it there.
+static bool MayFollow(const std::string& link, const struct stat& st) {
+    struct stat folder;
+    if (stat(FolderOf(link).c_str(), &folder) != 0) return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || st.st_uid == geteuid() || st.st_uid == folder.st_uid;
+}
+
 bool FollowLinks(const std::string& path, std::string* target) {
     std::string current = path;
     for (int hop = 0; hop <= LinkChainLimit; ++hop) {
@@ -17,6 +27,10 @@ bool FollowLinks(const std::string& path, std::string* target) {
         if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             *target = current;
             return true;
+        }
+        if (!MayFollow(current, st)) {
+            errno = EACCES;
+            return false;
         }
         std::vector<char> link(static_cast<size_t>(st.st_size) + 4096);
         const ssize_t n = readlink(current.c_str(), link.data(), link.size());

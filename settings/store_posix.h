@@ -1,5 +1,5 @@
-// What the POSIX store files share: a path's folder, symbolic links followed, a file's
-// stamp, and a failure with its reason.
+// What the POSIX store files share: a path's folder, symbolic links followed, the read of an
+// open file, a file's stamp, and a failure with its reason.
 #pragma once
 #include "store_platform.h"
 #include <string>
@@ -15,8 +15,14 @@ constexpr int LinkChainLimit = 40;
 // The file that `path` names once symbolic links in its last component are followed: the
 // path itself when it is no link, else the end of the chain, which need not exist (a
 // dangling link). A relative link is taken from the link's own folder. False for a chain
-// longer than LinkChainLimit or a link that cannot be read.
+// longer than LinkChainLimit (errno ELOOP), a link that cannot be read, or (errno EACCES) a
+// link in a sticky folder that everyone may write which belongs neither to this process's
+// user nor to the folder's owner: the kernel's protected-links rule, kept here as the
+// links are followed here and not by the kernel.
 bool FollowLinks(const std::string& path, std::string* target);
+
+// ReadWholeFile of a file opened already; it closes `fd`.
+bool ReadWholeOpenFile(int fd, std::string* contents, std::string* reason = nullptr);
 
 // The stamp of a file as stat gave it, and of an open file (unknown when fstat fails).
 FileStamp StampOf(const struct stat& st);

@@ -16,6 +16,11 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::
         if (missing) *missing = error == ENOENT || error == ENOTDIR;
         return StoreFailure(reason, std::strerror(error));
     }
+    return ReadWholeOpenFile(fd, contents, reason);
+}
+
+bool ReadWholeOpenFile(int fd, std::string* contents, std::string* reason) {
+    contents->clear();
     struct stat st;
     const char* refusal = nullptr;
     if (fstat(fd, &st) != 0) refusal = std::strerror(errno);

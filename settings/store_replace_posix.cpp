@@ -274,7 +274,10 @@ bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* 
     if (written) *written = FileStamp{};
     if (contents.size() > MaxWholeFileBytes) return StoreFailure(reason, "would be larger than 64 MB");
     std::string target;
-    if (path[0] == '\0' || !FollowLinks(path, &target)) return false;
+    if (path[0] == '\0') return false;
+    if (!FollowLinks(path, &target))
+        return StoreFailure(reason, errno == EACCES ? "is a link that another user made in a shared folder"
+                                                    : std::strerror(errno));
     struct stat old;
     const bool exists = stat(target.c_str(), &old) == 0;
     mode_t mode;

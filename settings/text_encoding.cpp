@@ -2,6 +2,7 @@
 #include "text_encoding.h"
 #include "store_platform.h"
 #include "unicode.h"
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,14 +21,35 @@ bool IsAscii(const std::string& bytes) {
     return true;
 }
 
+// The UTF-8 length of UTF-16 units as DecodeUtf16 writes them: a surrogate without its
+// partner, and an odd last byte, as U+FFFD.
+size_t DecodedUtf16Length(const unsigned char* p, size_t units, int high, int low, bool odd) {
+    size_t length = odd ? 3 : 0;
+    for (size_t i = 0; i < units; ++i) {
+        const uint32_t c = static_cast<uint32_t>(p[2 * i + high]) << 8 | p[2 * i + low];
+        if (c < 0x80) {
+            length += 1;
+        } else if (c < 0x800) {
+            length += 2;
+        } else if (IsHighSurrogate(c) && i + 1 < units &&
+                   IsLowSurrogate(static_cast<uint32_t>(p[2 * i + 2 + high]) << 8 | p[2 * i + 2 + low])) {
+            length += 4;
+            ++i;
+        } else {
+            length += 3;
+        }
+    }
+    return length;
+}
+
 // UTF-16 (without regard to a mark, which decodes as U+FEFF) to UTF-8, written in place
-// into room for the longest result: 3 bytes a unit.
+// into room of the exact length, so that a large file's text takes no more than it needs.
 bool DecodeUtf16(const std::string& bytes, bool bigEndian, std::string* text) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t units = bytes.size() / 2, start = text->size();
     const int high = bigEndian ? 0 : 1, low = bigEndian ? 1 : 0;
     bool whole = bytes.size() % 2 == 0;
-    text->resize(start + 3 * units + 3);
+    text->resize(start + DecodedUtf16Length(p, units, high, low, !whole));
     char* out = &(*text)[start];
     for (size_t i = 0; i < units; ++i) {
         uint32_t c = static_cast<uint32_t>(p[2 * i + high]) << 8 | p[2 * i + low];
@@ -52,19 +74,27 @@ bool DecodeUtf16(const std::string& bytes, bool bigEndian, std::string* text) {
     return whole;
 }
 
-// Valid UTF-8 (as every decoded text is) to UTF-16 with its mark (added when the text does
-// not start with U+FEFF), written in place into room for the longest result: 2 bytes for
-// each byte of UTF-8, and the mark.
-void EncodeUtf16(const std::string& text, bool bigEndian, std::string* bytes) {
+// Valid UTF-8 (as every decoded text is) to UTF-16, with its mark when `mark` is set (added
+// when the text does not start with U+FEFF), written in place into room of the exact
+// length: a unit for each character, two for one outside the Basic Multilingual Plane.
+void EncodeUtf16(const std::string& text, bool bigEndian, bool mark, std::string* bytes) {
     const size_t start = bytes->size();
-    bytes->resize(start + 2 * text.size() + 2);
+    const bool marked = mark && !StartsWith(text, Utf8Mark, 3);
+    size_t units = marked ? 1 : 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t length;
+        bool valid;
+        units += ReadUtf8(text.data(), text.size(), at, &length, &valid) < 0x10000 ? 1 : 2;
+        at += length;
+    }
+    bytes->resize(start + 2 * units);
     char* out = &(*bytes)[start];
     const int high = bigEndian ? 0 : 1, low = bigEndian ? 1 : 0;
     auto unit = [&](uint32_t u) {
         out[high] = static_cast<char>(u >> 8), out[low] = static_cast<char>(u & 0xFF);
         out += 2;
     };
-    if (!StartsWith(text, Utf8Mark, 3)) unit(0xFEFF);
+    if (marked) unit(0xFEFF);
     for (size_t at = 0; at < text.size();) {
         size_t length;
         bool valid;
@@ -97,28 +127,47 @@ bool DecodeUtf8(const std::string& bytes, std::string* text) {
     return false;
 }
 
+// The most characters looked at to tell UTF-16 without a mark: a settings file starts with
+// a section line or a comment, mostly in ASCII.
+constexpr size_t UnmarkedUtf16Probe = 128;
+
+// True when the bytes read as UTF-16 without a mark whose low byte of each unit is at
+// `low`: an even length, and the units of the first line (up to UnmarkedUtf16Probe)
+// characters U+0001 to U+00FF, their high byte zero, which no text in an 8-bit code page has.
+bool LooksLikeUnmarkedUtf16(const std::string& bytes, int low) {
+    if (bytes.size() < 2 || bytes.size() % 2 != 0) return false;
+    const size_t units = std::min(bytes.size() / 2, UnmarkedUtf16Probe);
+    for (size_t i = 0; i < units; ++i) {
+        const char c = bytes[2 * i + low];
+        if (c == '\0' || bytes[2 * i + 1 - low] != '\0') return false;
+        if (c == '\r' || c == '\n') break;  // the first line decides
+    }
+    return true;
+}
+
+bool IsUtf16(TextEncoding e) {
+    return e == TextEncoding::Utf16Le || e == TextEncoding::Utf16Be || e == TextEncoding::Utf16LeUnmarked ||
+           e == TextEncoding::Utf16BeUnmarked;
+}
+
+bool IsBigEndian(TextEncoding e) { return e == TextEncoding::Utf16Be || e == TextEncoding::Utf16BeUnmarked; }
+
 }  // namespace
 
 TextEncoding DetectEncoding(const std::string& bytes) {
     if (StartsWith(bytes, "\xFF\xFE", 2)) return TextEncoding::Utf16Le;
     if (StartsWith(bytes, "\xFE\xFF", 2)) return TextEncoding::Utf16Be;
     if (StartsWith(bytes, Utf8Mark, 3)) return TextEncoding::Utf8WithMark;
+    if (LooksLikeUnmarkedUtf16(bytes, 0)) return TextEncoding::Utf16LeUnmarked;
+    if (LooksLikeUnmarkedUtf16(bytes, 1)) return TextEncoding::Utf16BeUnmarked;
     if (!IsAscii(bytes) && IsValidUtf8(bytes.data(), bytes.size())) return TextEncoding::Utf8;
     return TextEncoding::Ansi;
 }
 
 bool DecodeText(const std::string& bytes, TextEncoding encoding, std::string* text) {
     text->clear();
-    switch (encoding) {
-    case TextEncoding::Utf16Le:
-    case TextEncoding::Utf16Be:
-        return DecodeUtf16(bytes, encoding == TextEncoding::Utf16Be, text);
-    case TextEncoding::Utf8:
-    case TextEncoding::Utf8WithMark:
-        return DecodeUtf8(bytes, text);
-    case TextEncoding::Ansi:
-        break;
-    }
+    if (IsUtf16(encoding)) return DecodeUtf16(bytes, IsBigEndian(encoding), text);
+    if (encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark) return DecodeUtf8(bytes, text);
     if (IsAscii(bytes)) {
         *text = bytes;
         return true;
@@ -138,19 +187,12 @@ bool DecodeTextInPlace(std::string* bytes, TextEncoding encoding) {
 
 bool EncodeText(const std::string& text, TextEncoding encoding, std::string* bytes) {
     bytes->clear();
-    switch (encoding) {
-    case TextEncoding::Utf16Le:
-    case TextEncoding::Utf16Be:
-        EncodeUtf16(text, encoding == TextEncoding::Utf16Be, bytes);
+    if (IsUtf16(encoding)) {
+        const bool marked = encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+        EncodeUtf16(text, IsBigEndian(encoding), marked, bytes);
         return true;
-    case TextEncoding::Utf8:
-    case TextEncoding::Utf8WithMark:
-        *bytes = text;
-        return true;
-    case TextEncoding::Ansi:
-        break;
     }
-    if (IsAscii(text)) {
+    if (encoding != TextEncoding::Ansi || IsAscii(text)) {  // UTF-8, with its mark or without
         *bytes = text;
         return true;
     }
@@ -158,15 +200,7 @@ bool EncodeText(const std::string& text, TextEncoding encoding, std::string* byt
 }
 
 const char* DecodeProblem(TextEncoding encoding) {
-    switch (encoding) {
-    case TextEncoding::Utf16Le:
-    case TextEncoding::Utf16Be:
-        return "it is not valid UTF-16 (an odd length or an unpaired surrogate)";
-    case TextEncoding::Utf8:
-    case TextEncoding::Utf8WithMark:
-        return "it is marked as UTF-8 but is not valid UTF-8";
-    case TextEncoding::Ansi:
-        break;
-    }
+    if (IsUtf16(encoding)) return "it is not valid UTF-16 (an odd length or an unpaired surrogate)";
+    if (encoding != TextEncoding::Ansi) return "it is marked as UTF-8 but is not valid UTF-8";
     return "it holds bytes that have no character in the ANSI code page";
 }

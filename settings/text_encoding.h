@@ -12,11 +12,15 @@ enum class TextEncoding {
     Utf8,          // no mark, valid UTF-8 with at least one byte outside ASCII
     Utf8WithMark,  // EF BB BF
     Utf16Le,       // FF FE
-    Utf16Be        // FE FF
+    Utf16Be,       // FE FF
+    Utf16LeUnmarked,  // no mark; written back without one
+    Utf16BeUnmarked
 };
 
-// The encoding of a file's bytes: by its byte-order mark; without one UTF-8 when every byte
-// is valid UTF-8 and at least one lies outside ASCII, else ANSI.
+// The encoding of a file's bytes: by its byte-order mark; without one, UTF-16 of that byte
+// order when the file has an even length and the characters of its first line (up to 128)
+// lie in U+0001 to U+00FF, each unit's high byte zero (as "[Choice]" is in UTF-16), then UTF-8
+// when every byte is valid UTF-8 and at least one lies outside ASCII, else ANSI.
 TextEncoding DetectEncoding(const std::string& bytes);
 
 // Sets *text to the bytes as UTF-8. False when part of them could not be decoded without
@@ -28,8 +32,8 @@ bool DecodeText(const std::string& bytes, TextEncoding encoding, std::string* te
 // text (valid UTF-8, or ASCII in the ANSI code page) are kept without a copy.
 bool DecodeTextInPlace(std::string* bytes, TextEncoding encoding);
 
-// Sets *bytes to the UTF-8 text in the encoding, UTF-16 always with its mark. False when the
-// ANSI code page cannot hold one of its characters.
+// Sets *bytes to the UTF-8 text in the encoding, UTF-16 with its mark unless it had none.
+// False when the ANSI code page cannot hold one of its characters.
 bool EncodeText(const std::string& text, TextEncoding encoding, std::string* bytes);
 
 // A few words on why a file in this encoding did not decode without loss, for messages.

@@ -183,11 +183,16 @@ TEST(ProfileSetString, ChangesOnlyTheLinesItMust) {
          "Event", "4", "\xEF\xBB\xBF; settings\n[Choice]\nPos=1, 2\n; note\r\nEvent=4\r\n\n[Other]\nEvent=9\n", "4"},
         {"replacing matches any case and writes the caller's spelling", "[choice]\r\nfontface=Arial\r\n", "Choice",
          "FontFace", "Times", "[choice]\r\nFontFace=Times\r\n", "Times"},
-        {"replacing a last line without line end", "[s]\r\nk=1", "s", "k", "2", "[s]\r\nk=2\r\n", "2"},
+        {"replacing a last line without line end adds none", "[s]\r\nk=1", "s", "k", "2", "[s]\r\nk=2", "2"},
+        {"a replaced line keeps its LF", "[Choice]\nPos=1, 2\nEvent=0\n", "Choice", "Pos", "100, 100",
+         "[Choice]\nPos=100, 100\nEvent=0\n", "100, 100"},
+        {"a key set to the value it reads as keeps its bytes", "[s]\r\n K = '1' \n", "s", "k", "1",
+         "[s]\r\n K = '1' \n", "1"},
+        {"a new key takes the file's first line end", "[a]\nx=1\r\n", "a", "k", "v", "[a]\nx=1\r\nk=v\n", "v"},
         {"a lone CR ends a line: the key behind it stays", "[Event0]\rMonth=Feb\rDay=03\r\n", "Event0", "Month",
-         "Mar", "[Event0]\rMonth=Mar\r\nDay=03\r\n", "Mar"},
-        {"a new key behind a last key ended by a lone CR", "[a]\rx=1\r", "a", "k", "v", "[a]\rx=1\rk=v\r\n", "v"},
-        {"a new section behind a lone CR", "[a]\rx=1\r", "b", "k", "v", "[a]\rx=1\r[b]\r\nk=v\r\n", "v"},
+         "Mar", "[Event0]\rMonth=Mar\rDay=03\r\n", "Mar"},
+        {"a new key behind a last key ended by a lone CR", "[a]\rx=1\r", "a", "k", "v", "[a]\rx=1\rk=v\r", "v"},
+        {"a new section behind a lone CR", "[a]\rx=1\r", "b", "k", "v", "[a]\rx=1\r[b]\rk=v\r", "v"},
         {"a removed key takes its lone CR along", "[a]\rx=1\rk=2\ry=3", "a", "k", nullptr, "[a]\rx=1\ry=3", nullptr},
         {"of duplicate keys the first is replaced", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", "3", "[s]\r\nk=3\r\nK=2\r\n", "3"},
         {"a new key goes behind the last key, before blank lines and comments",
@@ -202,7 +207,7 @@ TEST(ProfileSetString, ChangesOnlyTheLinesItMust) {
         {"a key before the sections is not the section's", "k=orphan\r\n[s]\r\n", "s", "k", "v",
          "k=orphan\r\n[s]\r\nk=v\r\n", "v"},
         {"a new section goes at the end", "[a]\r\nx=1\r\n", "b", "k", "v", "[a]\r\nx=1\r\n[b]\r\nk=v\r\n", "v"},
-        {"a new section behind LF line ends", "[a]\nx=1\n", "b", "k", "v", "[a]\nx=1\n[b]\r\nk=v\r\n", "v"},
+        {"a new section behind LF line ends", "[a]\nx=1\n", "b", "k", "v", "[a]\nx=1\n[b]\nk=v\n", "v"},
         {"a new section behind a file without final line end", "[a]\r\nx=1", "b", "k", "v",
          "[a]\r\nx=1\r\n[b]\r\nk=v\r\n", "v"},
         {"a new section in an empty file", "", "Choice", "Pos", "0, 0", "[Choice]\r\nPos=0, 0\r\n", "0, 0"},
@@ -570,6 +575,59 @@ TEST_F(ProfileFileTest, ASaveKeepsTheFilesNamesOwnerAndAttributes) {
     }
 }
 
+// In a sticky folder that everyone may write, a link is followed only when it is the
+// saver's own or the folder owner's: one that another user planted there, pointing at a
+// file of root's, is refused with the reason and neither writes that file nor, dangling,
+// creates it. Outside such a folder every link is followed.
+TEST_F(ProfileFileTest, ALinkPlantedInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to own links of another user";
+    const uid_t nobody = 65534;
+    const std::string vault = Folder + "/vault", shared = Folder + "/shared", link = shared + "/Tavrin.ini";
+    ASSERT_EQ(mkdir(vault.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool dangling, followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a shared sticky folder", 01777, 0, nobody, false, false},
+        {"the same, dangling", 01777, 0, nobody, true, false},
+        {"the saver's own link there", 01777, 0, 0, false, true},
+        {"the folder owner's link there", 01777, nobody, nobody, false, true},
+        {"another user's link in a folder without the sticky bit", 0777, 0, nobody, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = vault + "/secret.ini";
+        std::filesystem::remove(target);
+        std::filesystem::remove(link);
+        if (!c.dangling) WriteFile(target, "[s]\r\nk=1\r\n");
+        ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        ProfileFile profile;
+        profile.Path = link;
+        profile.Text = "[s]\r\nk=2\r\n";
+        std::string reason;
+        EXPECT_EQ(ProfileSave(profile, nullptr, &reason), c.followed);
+        if (c.followed) {
+            EXPECT_EQ(ReadFile(target), profile.Text);
+        } else {
+            EXPECT_EQ(reason, "is a link that another user made in a shared folder");
+            EXPECT_EQ(std::filesystem::exists(target), !c.dangling);
+            if (!c.dangling) {
+                EXPECT_EQ(ReadFile(target), "[s]\r\nk=1\r\n");
+            }
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(vault)) left.push_back(entry.path().filename());
+        EXPECT_EQ(left.size(), std::filesystem::exists(target) ? 1u : 0u);
+    }
+}
+
 // No save writes a file larger than a load reads: the save is refused with the reason, and
 // the file, one key short of the limit, stays as it was. The child keeps the test runner's
 // heap from holding on to 64 MB strings' worth of room, which would loosen the memory
@@ -747,8 +805,11 @@ TEST(ProfileBadInput, TwentyMegabytesOfRandomBytes) {
     EXPECT_EQ(Get(profile, "Choice", "Pos"), Fallback);
     EXPECT_EQ(ProfileGetInt(profile, "Choice", "Event", 5), 5);
     ProfileSetString(&profile, "Tavrin test", "k", "v");
-    const std::string joint = junk.back() == '\n' ? "" : "\r\n";
-    EXPECT_TRUE(ProfileText(profile) == junk + joint + "[Tavrin test]\r\nk=v\r\n");
+    // New lines take the junk's first line end, whatever it is.
+    const size_t first = junk.find_first_of("\r\n");
+    const std::string own = junk.compare(first, 2, "\r\n") == 0 ? "\r\n" : junk.substr(first, 1);
+    const std::string joint = junk.back() == '\n' ? "" : own;
+    EXPECT_TRUE(ProfileText(profile) == junk + joint + "[Tavrin test]" + own + "k=v" + own);
     EXPECT_EQ(Get(profile, "Tavrin test", "k"), "v");
 }
 
@@ -799,7 +860,8 @@ TEST(ProfileBadInput, DenseJunkIndexesConsistently) {
     EXPECT_EQ(Get(profile, "a", "k"), "v");
     // Of every copy of "a", only the new one at the end is left.
     const std::string text = ProfileText(profile);
-    EXPECT_EQ(text.substr(text.size() - 10), "[A]\r\nk=v\r\n");
+    ASSERT_EQ(junk[junk.find_first_of("\r\n")], '\n');  // the junk's own line end is LF
+    EXPECT_EQ(text.substr(text.size() - 8), "[A]\nk=v\n");
     ProfileSetString(&profile, "a", nullptr, nullptr);
     EXPECT_EQ(Get(profile, "a", "k"), Fallback);
     ProfileSetString(&profile, "a", "k", "v");

@@ -615,6 +615,32 @@ TEST_F(SettingsKeysTest, OnlyAUserWhoMayReadTheFileCanHoldItsLock) {
     }
 }
 
+// A start, the selection it saves, an Events OK without edits and a close that change no
+// value write nothing: the file keeps its bytes and its stamp, so nothing was written or
+// flushed. The first change then writes its line with the line end of the line it replaces.
+TEST_F(SettingsKeysTest, AStartAndACloseThatChangeNothingWriteNothing) {
+    for (const std::string end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(end.size());
+        std::string text = "[Choice]\r\nPos=100, 100\r\nEvent=1\r\n" + Events(2);
+        for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += end.size())
+            text.replace(at, 2, end);
+        Write(text);
+        const FileStamp before = ReadFileStamp(File.c_str());
+        const LoadedSettings loaded = LoadSettings();
+        SettingsUsable = loaded.Usable;
+        ASSERT_NE(SettingsUsable, 0);
+        SaveCurrentEvent(loaded.EventIndex);
+        EXPECT_NE(SaveEventList(), 0);
+        SavePosition(loaded.Pos);
+        EXPECT_TRUE(SameStamp(before, ReadFileStamp(File.c_str())));
+        EXPECT_EQ(Read(), text);
+        SavePosition({5, 6});
+        std::string moved = text;
+        moved.replace(moved.find("100, 100"), 8, "5, 6");
+        EXPECT_EQ(Read(), moved);
+    }
+}
+
 // The terminal clock never writes: loading reads alone, with the results it always had.
 TEST_F(SettingsKeysTest, LoadingWithoutWritesNeitherWritesBackNorSaves) {
     SettingsWritesAllowed = 0;

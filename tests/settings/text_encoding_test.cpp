@@ -38,6 +38,8 @@ std::string FileBytes(const std::string& utf8, TextEncoding encoding) {
     case TextEncoding::Utf8WithMark: return "\xEF\xBB\xBF" + utf8;
     case TextEncoding::Utf16Le: return "\xFF\xFE" + Iconv(utf8, "UTF-16LE");
     case TextEncoding::Utf16Be: return "\xFE\xFF" + Iconv(utf8, "UTF-16BE");
+    case TextEncoding::Utf16LeUnmarked: return Iconv(utf8, "UTF-16LE");
+    case TextEncoding::Utf16BeUnmarked: return Iconv(utf8, "UTF-16BE");
     }
     return "";
 }
@@ -49,6 +51,8 @@ const char* NameOf(TextEncoding e) {
     case TextEncoding::Utf8WithMark: return "UTF-8 with mark";
     case TextEncoding::Utf16Le: return "UTF-16LE";
     case TextEncoding::Utf16Be: return "UTF-16BE";
+    case TextEncoding::Utf16LeUnmarked: return "UTF-16LE without a mark";
+    case TextEncoding::Utf16BeUnmarked: return "UTF-16BE without a mark";
     }
     return "?";
 }
@@ -77,6 +81,13 @@ TEST_F(EncodingTest, TheEncodingIsFoundFromTheMarkOrTheBytes) {
         {"UTF-16LE mark", "\xFF\xFEk\0", TextEncoding::Utf16Le},
         {"UTF-16BE mark", "\xFE\xFF\0k", TextEncoding::Utf16Be},
         {"UTF-16LE mark alone", "\xFF\xFE", TextEncoding::Utf16Le},
+        {"UTF-16LE without a mark", std::string("[\0s\0]\0\r\0\n\0", 10), TextEncoding::Utf16LeUnmarked},
+        {"UTF-16BE without a mark", std::string("\0[\0s\0]", 6), TextEncoding::Utf16BeUnmarked},
+        {"NUL bytes in ASCII", std::string("k=\0\0v\0", 6), TextEncoding::Ansi},
+        {"NUL bytes alone", std::string(8, '\0'), TextEncoding::Ansi},
+        {"an odd length", std::string("[\0s\0]", 5), TextEncoding::Ansi},
+        {"Latin-1 in UTF-16LE", std::string("\xe9\0k\0", 4), TextEncoding::Utf16LeUnmarked},
+        {"a NUL unit", std::string("k\0\0\0", 4), TextEncoding::Ansi},
     };
     for (const auto& c : cases) EXPECT_EQ(DetectEncoding(c.bytes), c.expected) << c.what;
 }
@@ -85,8 +96,9 @@ TEST_F(EncodingTest, TheEncodingIsFoundFromTheMarkOrTheBytes) {
 // encoding (so the lines the save did not change kept their bytes), and reads back the name.
 // An ANSI file that receives a name outside Windows-1252 becomes UTF-16LE with a mark.
 TEST_F(EncodingTest, EveryEncodingKeepsItselfAndEveryNameThroughSaveAndLoad) {
-    const TextEncoding encodings[] = {TextEncoding::Ansi, TextEncoding::Utf8, TextEncoding::Utf8WithMark,
-                                      TextEncoding::Utf16Le, TextEncoding::Utf16Be};
+    const TextEncoding encodings[] = {TextEncoding::Ansi,    TextEncoding::Utf8,    TextEncoding::Utf8WithMark,
+                                      TextEncoding::Utf16Le, TextEncoding::Utf16Be, TextEncoding::Utf16LeUnmarked,
+                                      TextEncoding::Utf16BeUnmarked};
     const struct {
         const char* name;
         bool inWindows1252;

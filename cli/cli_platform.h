@@ -4,6 +4,12 @@
 // provides every function here; the rest of cli/ is the same on every platform.
 #pragma once
 #include <string>
+#include <vector>
+
+// The program's arguments in UTF-8, its name first: on Windows split from the wide command
+// line (SplitCommandLine), since argv holds them in the ANSI code page, which loses every
+// character outside it; on POSIX argv as it is.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Sets the process up for writing: on POSIX SIGPIPE is ignored, so that a reader that has
 // gone shows as a failed write (EPIPE), which the caller ends quietly.

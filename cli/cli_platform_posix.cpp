@@ -10,6 +10,8 @@ static volatile std::sig_atomic_t StopFlag = 0, ResizeFlag = 0;
 static void OnStopSignal(int) { StopFlag = 1; }
 static void OnResizeSignal(int) { ResizeFlag = 1; }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
 void PrepareOutput() { std::signal(SIGPIPE, SIG_IGN); }
 
 bool WriteOutput(const std::string& utf8) {

@@ -1,5 +1,6 @@
 // The terminal clock's seam on Windows: UTF-16 to a console, the console's width, signals, the sleep.
 #include "cli_platform.h"
+#include "cli_arguments.h"
 #include <windows.h>
 #include <chrono>
 #include <csignal>
@@ -9,6 +10,10 @@
 
 static volatile std::sig_atomic_t StopFlag = 0;
 static void OnStopSignal(int) { StopFlag = 1; }
+
+std::vector<std::string> ProgramArguments(int, char**) {
+    return SplitCommandLine(reinterpret_cast<const char16_t*>(GetCommandLineW()));
+}
 
 void PrepareOutput() {}
 

@@ -12,6 +12,7 @@
 #include "settings_path.h"
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // A bad command line: the reason, and where the usage is, as exit code 2.
 static int UsageError(const std::string& message) {
@@ -84,9 +85,13 @@ static int Show(const CliOptions& options) {
 int main(int argc, char** argv) {
     RestrictLibrarySearch();  // before anything can load a library
     PrepareOutput();
+    std::vector<std::string> words = ProgramArguments(argc, argv);
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(&word[0]);
+    arguments.push_back(nullptr);
     CliOptions options;
     std::string error;
-    if (!ParseCliOptions(argc, argv, &options, &error)) return UsageError(error);
+    if (!ParseCliOptions(static_cast<int>(words.size()), arguments.data(), &options, &error)) return UsageError(error);
     if (options.Help) return Emit(CliUsage) ? 0 : OutputFailure();
     if (!options.CodePage.empty() && !SelectAnsiCodePage(options.CodePage.c_str()))
         return UsageError("unknown code page: " + options.CodePage);

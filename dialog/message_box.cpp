@@ -17,7 +17,7 @@ void TellSaveFailure(HWND owner, const char* text) {
     std::string reason;
     if (!SaveFailure(&reason, text == nullptr)) return;
     char message[ShortTextUnits];
-    if (text) std::snprintf(message, sizeof message, "%s\r\n\n%s: %s.", text, SettingsPath, reason.c_str());
-    else std::snprintf(message, sizeof message, "Couldn't save settings to %s: %s.", SettingsPath, reason.c_str());
+    if (text) std::snprintf(message, sizeof message, "%s\r\n\n%s: %s.", text, SettingsFileName(), reason.c_str());
+    else std::snprintf(message, sizeof message, "Couldn't save settings to %s: %s.", SettingsFileName(), reason.c_str());
     TellUser(owner, message, MB_ICONINFORMATION);
 }

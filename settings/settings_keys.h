@@ -30,8 +30,9 @@ void ReadSeparators();  // DateSeparator and TimeSeparator from the user's regio
 // Reads the preferences and the events into the EventList. It writes Pos back and, on a
 // first run, saves the event list, unless writes are not allowed: then it only reads. A file
 // that exists but cannot be loaded in full (unreadable, or not decodable without loss) is
-// unusable, and Problem says why; what could be read of it still applies. A start forgets
-// the failures and the unstored values of saves before it.
+// unusable, and Problem says why; what could be read of it still applies. Without a
+// SettingsPath the defaults apply and nothing is written (SettingsPathProblem says why). A
+// start forgets the failures and the unstored values of saves before it.
 LoadedSettings LoadSettings();
 
 // Each save writes its keys with one atomic replacement of the file (or a guarded write in

@@ -14,8 +14,11 @@
 #include "settings_keys.h"
 #include "settings_path.h"
 #include "tick.h"
+#include "unicode.h"
 #include "wide_text.h"
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 // The title: the selected event's DisplayName, a blank and the program's name, in UTF-8 and
 // in UTF-16 units.
@@ -44,11 +47,30 @@ static void SaveSelection(int32_t index) {
     if (shown) TellSaveFailure(ClockWindow, nullptr);
 }
 
-// The start's warning; a file that exists but could not be loaded in full is named with why.
+// A name in lines of at most NameLineUnits UTF-16 units, and at most ShownNameLines of
+// them: the message box breaks lines only at blanks, and a path past the limit would
+// otherwise run off both sides of the screen. A longer name is cut (it is past the limit).
+constexpr size_t NameLineUnits = 64, ShownNameLines = 16;
+constexpr size_t ShownNameWidth = ShownNameLines * (MaxUtf8BytesOfUnits(NameLineUnits) + 2) + 1;  // lines, CR LF, NUL
+static void NameInLines(const char* name, char lines[ShownNameWidth]) {
+    size_t used = 0;
+    const char* at = name;
+    for (size_t line = 0; *at && line < ShownNameLines; ++line) {
+        const size_t n = Utf8Prefix(at, AnyLength, NameLineUnits);
+        if (line > 0) lines[used++] = '\r', lines[used++] = '\n';
+        std::memcpy(lines + used, at, n);
+        used += n, at += n;
+    }
+    lines[used] = '\0';
+}
+
+// The start's warning; a file that could not be loaded in full, or not named by a full path,
+// is named with why.
 static void WarnUnusableSettings(HWND hwnd, const char* problem) {
     static const char Rest[] = "\r\n\nYour preferences will not be saved for future use.";
-    char text[SettingsPathWidth + 256];
-    if (*problem) std::snprintf(text, sizeof text, "Unable to read Initialization file %s: %s.%s", SettingsPath, problem, Rest);
+    static char name[ShownNameWidth], text[ShownNameWidth + 256];  // shown once, at start
+    NameInLines(SettingsFileName(), name);
+    if (*problem) std::snprintf(text, sizeof text, "Unable to read Initialization file %s: %s.%s", name, problem, Rest);
     else std::snprintf(text, sizeof text, "Unable to read or create Initialization file.%s", Rest);
     TellUser(hwnd, text, MB_ICONWARNING);
 }
@@ -71,7 +93,7 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* create) {
     SetClockColors(hwnd, loaded.BackColor, loaded.CharColor);
     InitColorChoosers(loaded.CustomColors);
     SlowFlag = loaded.Slow;
-    if (!SettingsUsable) WarnUnusableSettings(hwnd, loaded.Problem.c_str());
+    if (!SettingsUsable) WarnUnusableSettings(hwnd, SettingsPath[0] ? loaded.Problem.c_str() : SettingsPathProblem);
     SelectEvent(StartEventIndex(SettingsUsable, loaded.EventIndex));
     SetNoborder(hwnd, loaded.Noborder != 0);
     return 0;
@@ -170,7 +192,11 @@ LRESULT CALLBACK ClockWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_WININICHANGE: return OnSettingChange(hwnd, wParam);
     case WM_DISPLAYCHANGE: return OnScreensChanged(hwnd);
     case WM_WINDOWPOSCHANGED: OnWindowPosChanged(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam)); break;
-    case WM_KEYDOWN: return OnKey(wParam);
+    case WM_KEYDOWN: return OnKey(hwnd, wParam);
+    // Shift+F10, a system key, acts as the menu key; every other one goes on to the system.
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) return OnKey(hwnd, VK_APPS);
+        break;
     // The pop-up menu is SystemMenu itself: its choices act as system commands.
     case WM_COMMAND: return OnSystemCommand(hwnd, wParam, lParam);
     case WM_SYSCOMMAND: return OnSystemCommand(hwnd, wParam, lParam);
@@ -215,6 +241,10 @@ static void BuildSystemMenu(HWND hwnd) {
     EnableMenuItem(SystemMenu, RestorePosition, MF_BYPOSITION | MF_GRAYED);
 }
 
+// No caption, so no box is drawn; the minimize box only tells the system, which sets the
+// menu's Minimize from the style each time the menu opens, that the clock can be minimised.
+constexpr DWORD ClockWindowStyle = WS_POPUP | WS_DLGFRAME | WS_SYSMENU | WS_MINIMIZEBOX;
+
 // Registering the class or creating the window can fail only when the system is out of
 // resources; the user is told, and the exit code says so.
 constexpr int StartFailedExitCode = 1;
@@ -228,7 +258,7 @@ HWND StartClock(HINSTANCE instance, const char* commandTail, int* exitCode) {
     }
     ChooseSettingsPath(commandTail);
     EventList = CreateEventList();
-    HWND hwnd = CreateWindowExW(0, WideProgramName, WideProgramName, WS_POPUP | WS_DLGFRAME | WS_SYSMENU, 200, 200, 1, 1,
+    HWND hwnd = CreateWindowExW(0, WideProgramName, WideProgramName, ClockWindowStyle, 200, 200, 1, 1,
                                 nullptr, nullptr, instance, nullptr);
     if (!hwnd) {
         TellUser(nullptr, "Can't create the clock window!", MB_ICONWARNING);

@@ -1,11 +1,9 @@
 // The command-line tail in UTF-8, taken from the wide command line.
 #include "command_tail.h"
 #include "unicode.h"
-#include <windows.h>
 #include <cwchar>
 
-std::string CommandTail() {
-    const wchar_t* p = GetCommandLineW();
+std::string TailOfCommandLine(const wchar_t* p) {
     if (*p == L'"') {
         for (++p; *p && *p != L'"'; ++p) {
         }

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-// The text behind the program's own name on the command line (GetCommandLineW): the name
+// The text behind the program's own name on a command line (GetCommandLineW's): the name
 // ends at its closing quote when it is quoted, else at the first blank; then the blanks and
 // control characters are skipped. Nothing else is interpreted.
-std::string CommandTail();
+std::string TailOfCommandLine(const wchar_t* line);

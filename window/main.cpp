@@ -8,6 +8,6 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     RestrictLibrarySearch();  // before the first call into USER32 or GDI32 loads them
     int exitCode = 0;
-    if (!StartClock(instance, CommandTail().c_str(), &exitCode)) return exitCode;
+    if (!StartClock(instance, TailOfCommandLine(GetCommandLineW()).c_str(), &exitCode)) return exitCode;
     return RunMessageLoop();
 }

@@ -72,9 +72,18 @@ LRESULT OnRightPress(HWND hwnd, LPARAM lParam) {
     return 0;
 }
 
-LRESULT OnKey(WPARAM key) {
+// From the keyboard the menu opens at the clock itself, below the face's left end, wherever
+// the pointer is: as a press there would open it.
+static void OpenMenuAtClock(HWND hwnd) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    OnRightPress(hwnd, MAKELPARAM(0, client.bottom));
+}
+
+LRESULT OnKey(HWND hwnd, WPARAM key) {
     if (key == VK_LEFT || key == VK_UP) SelectPreviousEvent();
     else if (key == VK_RIGHT || key == VK_DOWN) SelectNextEvent();
+    else if (key == VK_APPS) OpenMenuAtClock(hwnd);
     return 0;
 }
 

@@ -12,5 +12,6 @@ LRESULT OnPointerMove(HWND hwnd, WPARAM wParam);
 void OnLeftRelease();
 void OnCaptureChanged(HWND hwnd, LPARAM newCapture);  // a lost capture ends the press
 LRESULT OnRightPress(HWND hwnd, LPARAM lParam);
-LRESULT OnKey(WPARAM key);
+// The arrow keys step; the menu key opens the right button's menu at the clock.
+LRESULT OnKey(HWND hwnd, WPARAM key);
 LRESULT OnMoveCommand(HWND hwnd, WPARAM wParam, LPARAM lParam);

@@ -1,11 +1,51 @@
 // Tests of the terminal clock's text pieces in-process: visible UTF-8 names, JSON strings, templates, ISO instants.
+#include "cli_arguments.h"
 #include "cli_template.h"
 #include "cli_text.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
+
+// The Microsoft C runtime's splitting of a command line, its documented examples among the
+// cases; in UTF-8, characters outside any ANSI code page included.
+TEST(SplitCommandLineTest, QuotesBackslashesBlanksAndEveryScript) {
+    using Words = std::vector<std::string>;
+    const struct {
+        std::u16string line;
+        Words words;
+    } cases[] = {
+        {u"t.exe", {"t.exe"}},
+        {u"", {""}},
+        {u"t.exe a b c", {"t.exe", "a", "b", "c"}},
+        {u"t.exe  \t a\t\tb  ", {"t.exe", "a", "b"}},
+        {u"t.exe \"a b c\" d e", {"t.exe", "a b c", "d", "e"}},
+        {u"t.exe \"ab\\\"c\" \"\\\\\" d", {"t.exe", "ab\"c", "\\", "d"}},
+        {u"t.exe a\\\\\\b d\"e f\"g h", {"t.exe", "a\\\\\\b", "de fg", "h"}},
+        {u"t.exe a\\\\\\\"b c d", {"t.exe", "a\\\"b", "c", "d"}},
+        {u"t.exe a\\\\\\\\\"b c\" d e", {"t.exe", "a\\\\b c", "d", "e"}},
+        {u"t.exe a\"b\"\" c d", {"t.exe", "ab\" c d"}},  // a doubled quote within quotes
+        {u"t.exe x \"\" y", {"t.exe", "x", "", "y"}},
+        {u"t.exe a\\", {"t.exe", "a\\"}},
+        {u"t.exe \"a\\\\\"", {"t.exe", "a\\"}},
+        {u"t.exe \"open", {"t.exe", "open"}},
+        // The program's name: to the first blank outside quotes, its quotes dropped, no escapes.
+        {u"\"C:\\Program Files\\t.exe\" --list", {"C:\\Program Files\\t.exe", "--list"}},
+        {u"\"C:\\dir\\\"rest x", {"C:\\dir\\rest", "x"}},
+        {u"C:\\a\\t\" \"b.exe x", {"C:\\a\\t b.exe", "x"}},
+        {u"t.exe \"\u0416\u0443\u043a \u6771\u4eac\\\u0441\u043f\u0438\u0441\u043e\u043a.ini\" --list",
+         {"t.exe", "\u0416\u0443\u043a \u6771\u4eac\\\u0441\u043f\u0438\u0441\u043e\u043a.ini", "--list"}},
+        {u"t.exe --format \"\u041e\u0441\u0442\u0430\u043b\u043e\u0441\u044c {days} \u0434\u043d.\"",
+         {"t.exe", "--format", "\u041e\u0441\u0442\u0430\u043b\u043e\u0441\u044c {days} \u0434\u043d."}},
+        {u"t.exe \U0001F600 \xD800x", {"t.exe", "\U0001F600", "\uFFFDx"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        EXPECT_EQ(SplitCommandLine(c.line), c.words);
+    }
+}
 
 // Every lone byte and every control character: controls and bytes that are no UTF-8 are
 // shown as escapes of their value, and every other character stays as it is.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end test of Tavrin.exe under Wine on a private X server, driven with the pointer and keys as a user would.
 #
-# Usage: clock_e2e.sh TAVRIN.EXE [WINEPREFIX] [ARTIFACT_DIR]
+# Usage: clock_e2e.sh TAVRIN.EXE [WINEPREFIX] [ARTIFACT_DIR] [TAVRIN-CLI.EXE]
 #
-# Three runs, each in a new temporary folder:
+# Four runs, each in a new temporary folder:
 #   1. holding only a prepared settings file of three events, frameless, at 300, 200: the
 #      saved position and frame, the arrow keys, the step zone (clicked, double-clicked and
 #      held) and Close from the right-button menu;
@@ -15,6 +15,12 @@
 #      locale: a step and Close leave it byte for byte as it was apart from Event; names in
 #      other scripts typed into the Events dialog turn it into UTF-16LE, and a restart shows
 #      them.
+#   4. settings files named as Windows names them: a full path with a blank (which Wine quotes
+#      in the command line) and one without, each from another folder, and a name past the
+#      path limit (warned about, nothing created); the menu key and Shift+F10 open the menu at
+#      the clock with Minimize enabled, and its Minimize minimises; tavrin-cli.exe reads a
+#      Cyrillic and CJK path and prints a Cyrillic --format (the TAVRIN-CLI.EXE argument,
+#      default cli/tavrin-cli.exe beside the program's folder).
 # Each run keeps its own folder in ARTIFACT_DIR (default: e2e-artifacts beside the program's
 # folder), run-DATE-TIME-PID, with "latest" linking to the newest; the last ten are kept. It
 # holds the script's own log (e2e.log), every screenshot, named by step, windows.txt giving
@@ -30,10 +36,11 @@
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-exe=${1:?usage: clock_e2e.sh TAVRIN.EXE [WINEPREFIX] [ARTIFACT_DIR]}
+exe=${1:?usage: clock_e2e.sh TAVRIN.EXE [WINEPREFIX] [ARTIFACT_DIR] [TAVRIN-CLI.EXE]}
 [ -f "$exe" ] || { echo "clock_e2e: no program at $exe" >&2; exit 2; }
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 art=${3:-$(dirname "$(dirname "$exe")")/e2e-artifacts}
+cli=${4:-$(dirname "$(dirname "$exe")")/cli/tavrin-cli.exe}
 
 for tool in Xvfb xdotool xwininfo import convert compare flock; do
     command -v "$tool" >/dev/null || { echo "clock_e2e: SKIP: $tool is not installed" >&2; exit 77; }
@@ -791,5 +798,106 @@ xdotool key Left
 expect_title "Second Tavrin"
 close_clock 25-restarted-close-menu
 iconv -f UTF-16 -t UTF-8 "$ini3" | tr -d '\r' | grep -qx "Event=1" || fail "the saved event is not 1 after the restart"
+
+# ================================================================ run 4: files named by Windows, the menu keys
+
+# A path of this machine as Windows programs see it: Wine's drive Z: is the root.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# L = the line of the platform's item $1 (0 Restore, 1 Move, 2 Minimize): the first group.
+platform() { L=$1; }
+expect_grayed() { [ "$(text_ink)" -eq 0 ] || fail "$1 is enabled in the menu, expected grayed (see $2.png)"; }
+
+# The menu that a key opened is at the clock: its top-left corner at the face's lower-left end.
+expect_menu_at_clock() {
+    geometry "$clock"
+    [ "$MX" -ge "$WX" ] && [ "$MX" -le $((WX + 8)) ] && [ "$MY" -ge $((WY + WH / 2)) ] && [ "$MY" -le $((WY + WH)) ] ||
+        fail "the menu of $1 is at $MX,$MY, not below the clock's left end at $WX,$WY (${WW}x$WH; see $2.png)"
+}
+
+step "run 4: a settings file in a folder with a blank, named by a full path from another folder"
+mkdir -p "$tmp/run4/My Events" "$tmp/run4/elsewhere" "$tmp/run4/long"
+ini4="$tmp/run4/My Events/work.ini"
+printf '[Choice]\r\nPos=150, 120\r\nEvent=0\r\n[Event0]\r\nName=Work\r\nMonth=Jan\r\nDay=01\r\nYear=2000\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Greenwich\r\n[Event1]\r\nName=Home\r\nMonth=Jul\r\nDay=04\r\nYear=2010\r\nHour=12\r\nMin=30\r\nSec=00\r\nAmPm=pm\r\nTZ=(GMT) Greenwich\r\n' >"$ini4"
+# One word holding a blank: Wine quotes it in the command line, as a shortcut or a drop does.
+start_program_named "$tmp/run4/elsewhere" wine-run4.log "$(windows_path "$ini4")"
+wait_for_clock "Work Tavrin" wine-run4.log
+shot 26-quoted-path
+xdotool windowfocus "$clock" 2>/dev/null
+xdotool key Right
+expect_title "Home Tavrin"
+wait_until 3 "Event=1 in the named file" eval '[ "$(ini_get "$ini4" Choice Event)" = 1 ]' ||
+    fail "the named file's Event is \"$(ini_get "$ini4" Choice Event)\", expected 1"
+
+step "run 4: the menu key opens the menu at the clock, with Minimize enabled"
+xdotool key Menu
+read_menu 27-menu-key
+expect_menu_at_clock "the menu key" 27-menu-key
+platform 0; expect_grayed Restore 27-menu-key
+platform 1; expect_enabled Move 27-menu-key
+platform 2; expect_enabled Minimize 27-menu-key
+xdotool key Escape
+wait_until 3 "the menu to close" popup_closed || fail "the menu stayed open after Escape"
+
+step "run 4: Shift+F10 opens the same menu; Minimize chosen there minimises the clock"
+xdotool windowfocus "$clock" 2>/dev/null
+xdotool key shift+F10
+read_menu 28-shift-f10
+expect_menu_at_clock "Shift+F10" 28-shift-f10
+platform 2; expect_enabled Minimize 28-shift-f10
+geometry "$clock"
+shown4="$WX,$WY,$WW,$WH"
+choose
+minimised4() { geometry "$clock"; [ "$MAPPED" = 0 ] || [ "$WX,$WY,$WW,$WH" != "$shown4" ]; }
+wait_until 3 "the clock to be minimised" minimised4 || fail "the window is still ${WW}x$WH at $WX,$WY after Minimize"
+shot 29-minimised-from-menu
+xdotool windowfocus "$clock" 2>/dev/null
+xdotool key alt+space
+read_menu 30-minimised-menu
+platform 2; expect_grayed Minimize 30-minimised-menu
+# Restore, the first item, is the one highlighted; Enter chooses it.
+xdotool key Return
+restored4() { geometry "$clock"; [ "$MAPPED,$WX,$WY,$WW,$WH" = "1,$shown4" ]; }
+wait_until 3 "the clock to be restored" restored4 || fail "after Restore the window is ${WW}x$WH at $WX,$WY, expected $shown4"
+wait_clock_ready
+close_clock 31-quoted-close-menu
+[ "$(ini_get "$ini4" Choice Pos)" = "150, 120" ] || fail "the named file's Pos is \"$(ini_get "$ini4" Choice Pos)\", expected 150, 120"
+[ -z "$(ls -A "$tmp/run4/elsewhere")" ] || fail "the folder the clock started in holds $(ls -A "$tmp/run4/elsewhere")"
+
+step "run 4: a full path without quotes, from another folder"
+start_program_named "$tmp/run4/elsewhere" wine-run4b.log "$(windows_path "$tmp/run4/long")\\..\\data.ini"
+wait_for_clock "Y2k  Tavrin" wine-run4b.log
+close_clock 32-absolute-close-menu
+tr -d '\r' <"$tmp/run4/data.ini" | grep -q '^Name=.*Y2k' || fail "the default event is not in run4/data.ini"
+[ -z "$(ls -A "$tmp/run4/elsewhere")" ] || fail "the folder the clock started in holds $(ls -A "$tmp/run4/elsewhere")"
+
+step "run 4: a name past the path limit is warned about, and nothing is created"
+start_program_named "$tmp/run4/long" wine-run4c.log "$(printf 'n%.0s' $(seq 300)).ini"
+found_box() { box=$(find_window Tavrin); [ -n "$box" ]; }
+wait_until 30 "the start's warning titled \"Tavrin\"" found_box || fail "no warning box within 30 s (see wine-run4c.log)"
+import -window root "$art/33-long-path-warning.png"
+xdotool windowfocus "$box" 2>/dev/null
+xdotool key Return
+wait_for_clock "Y2k  Tavrin" wine-run4c.log
+xdotool windowfocus "$clock" 2>/dev/null
+xdotool key Right
+close_clock 34-long-close-menu
+[ -z "$(ls -A "$tmp/run4/long")" ] || fail "the folder of the long name holds $(ls -A "$tmp/run4/long")"
+
+step "run 4: tavrin-cli.exe with a Cyrillic and CJK path and a Cyrillic --format"
+[ -f "$cli" ] || fail "no tavrin-cli.exe at $cli"
+mkdir -p "$tmp/run4/Жук 東京"
+printf '[Event0]\r\nName=Жук 東京\r\nMonth=Jan\r\nDay=01\r\nYear=2000\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Greenwich\r\n' \
+    >"$tmp/run4/Жук 東京/список.ini"
+# Runs tavrin-cli.exe in run4 with these arguments; its output, without CRs, in $tmp/cli.out.
+run_cli() {
+    ( cd "$tmp/run4" && LC_ALL=C.UTF-8 exec "$tavrin_wine" "$cli" "$@" ) >"$tmp/cli.raw" 2>>"$art/wine-cli.log" ||
+        fail "tavrin-cli.exe $* ended with exit code $? (see wine-cli.log)"
+    tr -d '\r' <"$tmp/cli.raw" >"$tmp/cli.out"
+}
+run_cli 'Жук 東京\список.ini' --list
+[ "$(cat "$tmp/cli.out")" = "$(printf '0\t946684800\tЖук 東京')" ] || fail "--list printed \"$(cat "$tmp/cli.out")\""
+run_cli --settings 'Жук 東京\список.ini' --at 946976706 --format 'Осталось {days} дн. {name}'
+[ "$(cat "$tmp/cli.out")" = "Осталось 3 дн. Жук 東京" ] || fail "--format printed \"$(cat "$tmp/cli.out")\""
 
 step "passed: $((SECONDS - started)) s"

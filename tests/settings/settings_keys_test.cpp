@@ -276,6 +276,30 @@ TEST_F(SettingsKeysTest, AnEmptyPathReadsDefaultsAndWritesNothing) {
     EXPECT_EQ(loaded.CharColor, 0u | 255u << 8 | 190u << 16);
 }
 
+// A named file past the path limit: no default Tavrin.ini in its place, nothing written
+// even by the save that ignores SettingsUsable, and the load says why.
+TEST_F(SettingsKeysTest, ANamePastThePathLimitIsReportedAndNothingIsCreated) {
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(chdir(Folder.c_str()), 0);
+    ChooseSettingsPath((std::string(SettingsPathLength, 'n') + ".ini").c_str());
+    const LoadedSettings loaded = LoadSettings();
+    SettingsUsable = loaded.Usable;
+    SaveNoborder(1);
+    SaveCurrentEvent(0);
+    ASSERT_EQ(chdir(before), 0);
+    EXPECT_EQ(loaded.Usable, 0);
+    EXPECT_EQ(std::string(SettingsPathProblem), "its full path cannot be formed within 259 characters");
+    EXPECT_EQ(std::string(SettingsPath), "");
+    DIR* folder = opendir(Folder.c_str());
+    ASSERT_NE(folder, nullptr);
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(folder))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    closedir(folder);
+    EXPECT_EQ(names, std::vector<std::string>());
+}
+
 TEST_F(SettingsKeysTest, WritesDisallowedLeaveAMissingFileMissing) {
     SettingsWritesAllowed = 0;
     EXPECT_EQ(LoadSettings().Usable, 0);

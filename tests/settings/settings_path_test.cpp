@@ -3,6 +3,7 @@
 #include "store_platform.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -15,18 +16,61 @@ std::string CurrentFolder() {
     return getcwd(buffer, sizeof buffer) ? buffer : "";
 }
 
-TEST(ChooseSettingsPath, TakesTheWholeTailWhenItNamesAnIniFile) {
+// What the tail names, as Windows writes file names into a command line.
+TEST(NameOfTail, QuotesBlanksDrivesAndUncPaths) {
+    struct Case {
+        const char* tail;
+        bool named, absolute;
+        const char* name;
+    } cases[] = {
+        {"", false, false, ""},
+        {"clock", false, false, ""},
+        {"notes.txt", false, false, ""},
+        {"\"notes.txt\"", false, false, ""},
+        {"My.INI", true, false, "My.INI"},
+        {"clock.inix", true, false, "clock.inix"},  // ".ini" anywhere, as before
+        {"a.ini second", true, false, "a.ini second"},
+        {"sub\\..\\x.ini ", true, false, "sub\\..\\x.ini "},  // trailing blanks stay when unquoted
+        {"..\\up.ini", true, false, "..\\up.ini"},
+        {"\"quoted.ini\"", true, false, "quoted.ini"},
+        {"\"D:\\My Events\\work.ini\"", true, true, "D:\\My Events\\work.ini"},
+        {"\"D:\\My Events\\work.ini\"  ", true, true, "D:\\My Events\\work.ini"},
+        {"\"My Events\\work.ini\" /min", true, false, "My Events\\work.ini"},  // quotes around the name within
+        {"/min \"a b.ini\"", true, false, "a b.ini"},
+        {"\"My Events\"\\work.ini", true, false, "\"My Events\"\\work.ini"},  // the quoted part names no file
+        {"\"a.ini", true, false, "\"a.ini"},                          // an unpaired quote stays
+        {"\"a.ini\" \"b.ini\"", true, false, "a.ini"},  // the first quoted name
+        {"\"\"", false, false, ""},
+        {"C:\\data\\events.ini", true, true, "C:\\data\\events.ini"},
+        {"z:/data/events.ini", true, true, "z:/data/events.ini"},
+        {"C:events.ini", true, false, "C:events.ini"},  // a drive without its root is no full path
+        {"\\\\server\\share\\events.ini", true, true, "\\\\server\\share\\events.ini"},
+        {"//server/share/events.ini", true, true, "//server/share/events.ini"},
+        {"\\events.ini", true, false, "\\events.ini"},  // the current drive's root: relative, as before
+        {"/etc/abs.ini", true, false, "/etc/abs.ini"},
+        {"1:\\x.ini", true, false, "1:\\x.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        const TailName t = NameOfTail(c.tail);
+        EXPECT_EQ(t.Named, c.named);
+        EXPECT_EQ(t.Absolute, c.absolute);
+        if (c.named) {
+            EXPECT_EQ(std::string(t.Name, t.Length), c.name);
+        }
+    }
+}
+
+TEST(ChooseSettingsPath, TakesTheNamedFileRelativeToTheCurrentFolder) {
     const std::string cwd = CurrentFolder();
     struct Case {
         std::string tail, path;
     } cases[] = {
         {"", cwd + "/Tavrin.ini"},
         {"My.INI", cwd + "/My.INI"},
-        {"clock.inix", cwd + "/clock.inix"},
         {"notes.txt", cwd + "/Tavrin.ini"},
-        {"clock", cwd + "/Tavrin.ini"},
         {"a.ini second", cwd + "/a.ini second"},
-        {"\"quoted.ini\"", cwd + "/\"quoted.ini\""},
+        {"\"quoted name.ini\"", cwd + "/quoted name.ini"},
         {"/etc/abs.ini", cwd + "/etc/abs.ini"},
         {"sub/../x.ini ", cwd + "/sub/../x.ini "},  // ".." is left to the system
         {"./a//./b.ini", cwd + "/a/b.ini"},
@@ -37,28 +81,42 @@ TEST(ChooseSettingsPath, TakesTheWholeTailWhenItNamesAnIniFile) {
         SettingsPath[0] = '\0';
         ChooseSettingsPath(c.tail.c_str());
         EXPECT_EQ(std::string(SettingsPath), c.path);
+        EXPECT_EQ(std::string(SettingsPathProblem), "");
+        EXPECT_EQ(std::string(SettingsFileName()), c.path);
     }
 }
 
-TEST(ChooseSettingsPath, KeepsTheDefaultWhenTheNameDoesNotFit) {
-    const std::string fallback = CurrentFolder() + "/Tavrin.ini";
-    const size_t room = SettingsPathLength - CurrentFolder().size() - 1;  // characters left for the name
-    for (const std::string& tail : {std::string(254, 'x') + ".ini", std::string(300, 'y') + ".ini",
-                                    std::string(room - 3, 'z') + ".ini"}) {
-        SCOPED_TRACE(tail.size());
-        ChooseSettingsPath(tail.c_str());
-        EXPECT_EQ(std::string(SettingsPath), fallback);
-        EXPECT_LE(std::string(SettingsPath).size(), SettingsPathLength);
-    }
-    // The longest name that fits is taken; the limit counts UTF-16 units, not bytes.
-    const std::string longest = std::string(room - 4, 'w') + ".ini";
-    ChooseSettingsPath(longest.c_str());
-    EXPECT_EQ(std::string(SettingsPath), CurrentFolder() + "/" + longest);
+// A name whose full path is past the limit leaves no path at all, never the default file,
+// and says why; the limit counts UTF-16 units, not bytes.
+TEST(ChooseSettingsPath, NamesNoFileWhenTheFullPathIsPastTheLimit) {
+    const std::string cwd = CurrentFolder();
+    const size_t room = SettingsPathLength - cwd.size() - 1;  // characters left for the name
     std::string cyrillic;
     for (size_t i = 0; i < room - 4; ++i) cyrillic += "\xd0\x96";
-    for (const std::string& name : {cyrillic + ".ini", cyrillic + "x.ini"}) {
-        ChooseSettingsPath(name.c_str());
-        EXPECT_EQ(std::string(SettingsPath), name.size() == cyrillic.size() + 4 ? CurrentFolder() + "/" + name : fallback);
+    const std::string tooLong = "its full path cannot be formed within 259 characters";
+    struct Case {
+        std::string tail;
+        bool fits;
+    } cases[] = {
+        {std::string(room - 4, 'w') + ".ini", true},
+        {std::string(room - 3, 'z') + ".ini", false},
+        {cyrillic + ".ini", true},
+        {cyrillic + "x.ini", false},
+        {"\"" + std::string(room - 4, 'q') + ".ini\"", true},
+        {"\"" + std::string(room - 3, 'q') + ".ini\"", false},
+        {std::string(254, 'x') + ".ini", false},
+        {std::string(5000, 'y') + ".ini", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail.size());
+        std::strcpy(SettingsPath, "stale");
+        ChooseSettingsPath(c.tail.c_str());
+        const TailName t = NameOfTail(c.tail.c_str());
+        const std::string name(t.Name, t.Length);
+        EXPECT_EQ(std::string(SettingsPath), c.fits ? cwd + "/" + name : "");
+        EXPECT_EQ(std::string(SettingsPathProblem), c.fits ? "" : tooLong);
+        // Unusable, the name is shown as it was asked for, cut at four times the limit.
+        EXPECT_EQ(std::string(SettingsFileName()), c.fits ? cwd + "/" + name : ("./" + name).substr(0, 3120));
     }
 }
 

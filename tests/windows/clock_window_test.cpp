@@ -1,5 +1,6 @@
 // Drives the real clock window: start-up, layout, the tick, stepping, dragging, minimising.
 #include "clock_fixture.h"
+#include "command_tail.h"
 #include <algorithm>
 #include <cstring>
 
@@ -703,6 +704,158 @@ TEST_F(ClockWindowTest, AFileThatCannotBeDecodedWithoutLossIsNamedWithWhyAndKept
     SendMessageA(Clock, WM_KEYDOWN, VK_RIGHT, 0);
     Close();
     EXPECT_TRUE(ReadSettings() == bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// Folders below the test's folder, removed with what they hold when the test ends.
+class NamedFileTest : public ClockTest {
+protected:
+    std::vector<std::string> Made;
+    void MakeFolder(const std::string& name) {
+        ASSERT_TRUE(CreateDirectoryA(Path(name.c_str()).c_str(), nullptr)) << name;
+        Made.push_back(name);
+    }
+    void TearDown() override {
+        ClockTest::TearDown();  // first out of the folders
+        for (auto name = Made.rbegin(); name != Made.rend(); ++name) {
+            const std::string folder = Folder + "\\" + *name;
+            WIN32_FIND_DATAA found;
+            HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+            if (h != INVALID_HANDLE_VALUE) {
+                do DeleteFileA((folder + "\\" + found.cFileName).c_str());
+                while (FindNextFileA(h, &found));
+                FindClose(h);
+            }
+            RemoveDirectoryA(folder.c_str());
+        }
+        RemoveDirectoryA(Folder.c_str());
+    }
+    bool Exists(const std::string& path) const { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+};
+
+// The tail as a shortcut, a drop or a shell writes it: the file it names is read and written,
+// from whichever folder the clock starts in, and no Tavrin.ini appears there.
+TEST_F(NamedFileTest, TheFileThatTheTailNamesIsReadAndWritten) {
+    MakeFolder("My Events");
+    MakeFolder("data");
+    MakeFolder("elsewhere");
+    struct Case {
+        std::string startIn, tail, file;
+    } cases[] = {
+        {"elsewhere", "\"" + Folder + "\\My Events\\work.ini\"", "My Events\\work.ini"},
+        {"", "\"My Events\\work.ini\" ", "My Events\\work.ini"},
+        {"elsewhere", Folder + "\\data\\events.ini", "data\\events.ini"},
+        {"elsewhere", Folder + "/data/slashes.ini", "data\\slashes.ini"},
+        {"elsewhere", "..\\data\\up.ini", "data\\up.ini"},
+        {"data", "sub\\..\\dots.ini", "data\\dots.ini"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        const std::string name = "Case " + std::to_string(++n);
+        const std::string file = Path(c.file.c_str());
+        std::ofstream(file, std::ios::binary) << EventNamed(name);
+        SetCurrentDirectoryA(Path(c.startIn.c_str()).c_str());
+        Boxes.clear();
+        Start(c.tail.c_str());
+        EXPECT_EQ(std::string(SettingsPath), file);
+        EXPECT_EQ(Title(), name + " Tavrin");
+        EXPECT_TRUE(Boxes.empty());
+        PlaceClock({30 + n, 40});
+        Close();
+        UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+        SetCurrentDirectoryA(Folder.c_str());
+        EXPECT_EQ(Value("Choice", "Pos", c.file.c_str()), std::to_string(30 + n) + ", 40");
+        EXPECT_FALSE(Exists(Path((c.startIn + "\\Tavrin.ini").c_str())));
+    }
+}
+
+// Drive and UNC names are full paths of their own, whatever the current folder; Win32 only
+// resolves their dots and slashes.
+TEST_F(NamedFileTest, DriveAndUncNamesAreTakenAsTheyAre) {
+    const struct {
+        const char* tail;
+        const char* path;
+    } cases[] = {
+        {"\"D:\\My Events\\work.ini\"", "D:\\My Events\\work.ini"},
+        {"Z:\\data\\events.ini", "Z:\\data\\events.ini"},
+        {"Z:/data/./events.ini", "Z:\\data\\events.ini"},
+        {"C:\\a\\..\\b.ini", "C:\\b.ini"},
+        {"\\\\server\\share\\events.ini", "\\\\server\\share\\events.ini"},
+        {"\"\\\\server\\my share\\e.ini\"", "\\\\server\\my share\\e.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        ChooseSettingsPath(c.tail);
+        EXPECT_EQ(std::string(SettingsPath), c.path);
+        EXPECT_EQ(std::string(SettingsPathProblem), "");
+    }
+}
+
+// A name past the path limit is named in the start's warning with why; no default file takes
+// its place, and nothing is written, not even the frame.
+TEST_F(NamedFileTest, ANamePastThePathLimitIsWarnedAboutAndNothingIsCreated) {
+    const std::string absolute = Folder + "\\" + std::string(260 - Folder.size(), 'n') + ".ini";
+    const std::string relative = std::string(256, 'r') + ".INI";
+    for (const std::string& tail : {"\"" + absolute + "\"", absolute, relative, "\"" + relative + "\" "}) {
+        SCOPED_TRACE(tail);
+        const std::string named = tail.find(relative) != std::string::npos ? ".\\" + relative : absolute;
+        Boxes.clear();
+        Start(tail.c_str());
+        ASSERT_EQ(Boxes.size(), 1u);
+        // The name is broken into lines that fit on a screen; joined, the text reads whole.
+        std::string joined = Boxes[0].Text;
+        for (size_t at; (at = joined.find("\r\n")) != std::string::npos && joined[at + 2] != '\n';) joined.erase(at, 2);
+        EXPECT_EQ(joined, "Unable to read Initialization file " + named +
+                              ": its full path cannot be formed within 259 characters.\r\n\n"
+                              "Your preferences will not be saved for future use.");
+        std::istringstream lines(Boxes[0].Text);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
+        EXPECT_EQ(Boxes[0].Style & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(Title(), "Y2k  Tavrin");
+        SendMessageA(Clock, WM_SYSCOMMAND, CmdNoborder, 0);
+        SendMessageA(Clock, WM_KEYDOWN, VK_RIGHT, 0);
+        Close();
+        UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((Folder + "\\*").c_str(), &found);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        std::vector<std::string> names;
+        do
+            if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0) names.push_back(found.cFileName);
+        while (FindNextFileA(h, &found));
+        FindClose(h);
+        EXPECT_EQ(names, std::vector<std::string>());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The tail behind the program's name, as the settings path is chosen from it.
+TEST(TailOfCommandLine, SkipsTheProgramsNameAndTheBlanksBehindIt) {
+    const struct {
+        const wchar_t* line;
+        const char* tail;
+    } cases[] = {
+        {L"Tavrin.exe", ""},
+        {L"", ""},
+        {L"Tavrin.exe my.ini", "my.ini"},
+        {L"Tavrin.exe \t my.ini  ", "my.ini  "},  // blanks at the end stay
+        {L"\"C:\\Program Files\\Tavrin.exe\" \"D:\\My Events\\work.ini\"", "\"D:\\My Events\\work.ini\""},
+        {L"\"C:\\Tavrin\\Tavrin.exe\"my.ini", "my.ini"},
+        {L"\"C:\\unclosed quote.exe my.ini", ""},
+        {L"C:\\Tavrin\\Tavrin.exe\tsub\\a b.ini", "sub\\a b.ini"},
+        {L"Tavrin.exe \x0416\x0443\x043a\\\x6771\x4eac.ini", "\xd0\x96\xd1\x83\xd0\xba\\\xe6\x9d\xb1\xe4\xba\xac.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        EXPECT_EQ(TailOfCommandLine(c.line), c.tail);
+    }
 }
 
 }  // namespace

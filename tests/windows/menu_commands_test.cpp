@@ -396,6 +396,105 @@ TEST_F(MenuCommandTest, TheRightButtonsPopUpRunsTheChosenCommand) {
     EXPECT_TRUE(Checked(CmdAlwaysOnTop));
 }
 
+// What the open menu showed: its place, and the states of Restore, Move and Minimize.
+struct ShownMenu {
+    bool Open;
+    RECT Place;
+    UINT Restore, Move, Minimize;
+};
+ShownMenu Shown;
+char KeyForShownMenu = 0;  // a mnemonic to choose in the open menu, or 0 to close it
+void CALLBACK ReadShownMenu(HWND, UINT, UINT_PTR, DWORD) {
+    HWND menu = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindPopUp, reinterpret_cast<LPARAM>(&menu));
+    if (!menu || Shown.Open) return;
+    Shown.Open = true;
+    GetWindowRect(menu, &Shown.Place);
+    const auto gray = [](int position) { return GetMenuState(SystemMenu, position, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED); };
+    Shown.Restore = gray(RestorePosition);
+    Shown.Move = gray(MovePosition);
+    Shown.Minimize = gray(MinimizePosition);
+    if (KeyForShownMenu) PostMessageA(menu, WM_KEYDOWN, static_cast<WPARAM>(KeyForShownMenu), 0);
+    else EndMenu();
+}
+
+// Every way to open the menu, restored and minimised: it opens, at the pointer for the right
+// button and at the clock for the keys, with Restore and Minimize as the window's state wants
+// them (the system sets them from the style as the menu opens).
+TEST_F(MenuCommandTest, EveryWayToTheMenuOpensItWithTheItemsOfTheWindowsState) {
+    Start();
+    const auto rightButton = [this] { SendMessageA(Clock, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(7, 3)); };
+    const auto menuKey = [this] { SendMessageA(Clock, WM_KEYDOWN, VK_APPS, 1); };
+    const auto shiftF10 = [this] {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageA(Clock, WM_SYSKEYDOWN, VK_F10, 1);
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+    };
+    const auto altSpace = [this] { SendMessageA(Clock, WM_SYSCOMMAND, SC_KEYMENU, ' '); };
+    struct Way {
+        const char* name;
+        std::function<void()> open;
+        bool atPointer, atClock;  // the right button's place; the keys' place
+    } ways[] = {
+        {"right button", rightButton, true, false},
+        {"menu key", menuKey, false, true},
+        {"Shift+F10", shiftF10, false, true},
+        {"Alt+Space", altSpace, false, false},
+    };
+    for (bool minimised : {false, true}) {
+        if (minimised) {
+            SendMessageA(Clock, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            ASSERT_TRUE(IsIconic(Clock));
+        }
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (minimised ? ", minimised" : ", restored"));
+            Shown = {};
+            KeyForShownMenu = 0;
+            const UINT_PTR timer = SetTimer(nullptr, 0, 10, ReadShownMenu);
+            way.open();
+            KillTimer(nullptr, timer);
+            Pump();
+            ASSERT_TRUE(Shown.Open);
+            EXPECT_EQ(Shown.Restore != 0, !minimised);
+            if (!minimised) {
+                EXPECT_EQ(Shown.Move, 0u);  // minimised, the system itself leaves Move enabled
+            }
+            EXPECT_EQ(Shown.Minimize != 0, minimised);
+            POINT pressed = {7, 3}, below = {0, 0};
+            RECT client;
+            GetClientRect(Clock, &client);
+            below.y = client.bottom;
+            ClientToScreen(Clock, &pressed);
+            ClientToScreen(Clock, &below);
+            const std::pair<LONG, LONG> place(Shown.Place.left, Shown.Place.top);
+            if (way.atPointer && !minimised) {
+                EXPECT_EQ(place, std::make_pair(pressed.x, pressed.y));
+            }
+            if (way.atClock && !minimised) {
+                EXPECT_EQ(place, std::make_pair(below.x, below.y));
+            }
+        }
+    }
+}
+
+// Minimize chosen in the menu that the menu key opens minimises the clock and stops its ticks.
+TEST_F(MenuCommandTest, MinimizeChosenInTheMenuMinimisesTheClock) {
+    Start();
+    Shown = {};
+    KeyForShownMenu = 'N';  // Mi&nimize
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, ReadShownMenu);
+    SendMessageA(Clock, WM_KEYDOWN, VK_APPS, 1);
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(Shown.Open);
+    EXPECT_TRUE(WaitUntil([this] { return IsIconic(Clock) != 0; }));
+    EXPECT_NE(GetMenuState(SystemMenu, MinimizePosition, MF_BYPOSITION) & MF_GRAYED, 0u);
+    EXPECT_EQ(GetMenuState(SystemMenu, RestorePosition, MF_BYPOSITION) & MF_GRAYED, 0u);
+}
+
 // ---- Font ----
 
 TEST_F(MenuCommandTest, AFontChosenInThePlatformsChooserIsUsedLaidOutAndSaved) {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <functional>
 #include <grp.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <utility>
@@ -690,6 +691,30 @@ TEST_F(SettingsKeysTest, AStartAndACloseThatChangeNothingWriteNothing) {
         moved.replace(moved.find("100, 100"), 8, "5, 6");
         EXPECT_EQ(Read(), moved);
     }
+}
+
+// The start reads the file once, for the font and the settings both, and the selection it
+// saves reads it no more: each read of the file's bytes is one inotify access event, and
+// the opens and closes between reads keep two of them from being merged into one.
+TEST_F(SettingsKeysTest, AStartReadsTheFileOnce) {
+    Write("[Choice]\r\nPos=1, 2\r\nEvent=0\r\n" + Events(1));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, File.c_str(), IN_ACCESS | IN_OPEN | IN_CLOSE_NOWRITE), 0);
+    LoadFont();
+    const LoadedSettings loaded = LoadSettings();
+    SettingsUsable = loaded.Usable;
+    SaveCurrentEvent(loaded.EventIndex);
+    int reads = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (char* at = events; at < events + n;) {
+            const inotify_event* e = reinterpret_cast<const inotify_event*>(at);
+            reads += (e->mask & IN_ACCESS) != 0;
+            at += sizeof(inotify_event) + e->len;
+        }
+    close(watch);
+    EXPECT_EQ(reads, 1);
 }
 
 // The terminal clock never writes: loading reads alone, with the results it always had.

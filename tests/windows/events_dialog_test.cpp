@@ -849,7 +849,7 @@ TEST_F(EventsDialogTest, OkWithAReadOnlyFileSaysSoAndKeepsTheNewListInMemory) {
         Ok(),
     });
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Text, "Couldn't save event list.");
+    EXPECT_EQ(Boxes[0].Text, "Couldn't save event list.\r\n\n" + Path() + ": the file is read-only.");
     EXPECT_EQ(Boxes[0].Title, "Tavrin");
     EXPECT_EQ(Boxes[0].Style, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
     EXPECT_EQ(BoxOwners[0], dialog);

@@ -1,11 +1,16 @@
-// Starts the clock and a minimal window that paints one line, alternately, and reports for
+// Starts the clock and a minimal window that paints one line, in pairs, and reports for
 // each the time from process start to its first paint and its working set, with the ratios.
-// Usage: startup_probe.exe [RUNS [CLOCK.exe [BASELINE.exe]]]   (RUNS of each, at least 6,
+// Usage: startup_probe.exe [RUNS [CLOCK.exe [BASELINE.exe]]]   (RUNS pairs, at least 6,
 // default 8; the programs default to this build's Tavrin.exe and startup_baseline.exe; run
-// it under Wine with scripts/wine-emulator.sh, or on Windows)
+// it under Wine with scripts/wine-emulator.sh, or on Windows). BASELINE may be another
+// build of the clock: both programs are given the same settings file, which each run starts
+// from the same text, and the pairs alternate which program starts first, so that neither
+// profits from the order; the summary adds the median of the pairs' first-paint ratios with
+// its 95 % interval.
 #include <windows.h>
 #include <psapi.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -147,6 +152,38 @@ std::string WorkFolder() {
     return folder;
 }
 
+constexpr char SettingsName[] = "startup_probe.ini";
+
+// The settings file every run starts from: one event, and the keys a start writes back.
+void ResetSettings(const std::string& folder) {
+    static const char Text[] = "[Choice]\r\nPos=40, 40\r\nEvent=0\r\n[Event0]\r\nName=Probe\r\nMonth=Jan\r\n"
+                               "Day=01\r\nYear=2000\r\nHour=12\r\nMin=00\r\nSec=00\r\nAmPm=am\r\nTZ=24\r\n";
+    const HANDLE h = CreateFileA((folder + "\\" + SettingsName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(h, Text, sizeof Text - 1, &written, nullptr);
+    CloseHandle(h);
+}
+
+// The median of the pairs' first-paint ratios, clock over baseline, and its 95 % interval
+// by order statistics (the ranks that a binomial of n and 1/2 leaves outside 2.5 % each side).
+void PrintPairedRatio(const Program& clock, const Program& baseline) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < clock.Samples.size() && i < baseline.Samples.size(); ++i)
+        if (clock.Samples[i].Ok && baseline.Samples[i].Ok && baseline.Samples[i].Painted > 0)
+            ratios.push_back(clock.Samples[i].Painted / baseline.Samples[i].Painted);
+    if (ratios.empty()) return;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    const double half = 1.96 * std::sqrt(static_cast<double>(n)) / 2;
+    const size_t low = static_cast<size_t>(std::max(0.0, std::floor(n / 2.0 - half)));
+    const size_t high = std::min(n - 1, static_cast<size_t>(std::ceil(n / 2.0 + half)) - 1);
+    std::printf("paired first-paint ratio (clock / baseline), median of %zu pairs: %.3f (95 %% interval %.3f-%.3f)\n", n,
+                median, ratios[low], ratios[high]);
+}
+
 void PrintSample(const char* name, int run, const Sample& s) {
     if (!s.Ok) std::printf("  %-9s run %d: no painted window\n", name, run);
     else
@@ -174,21 +211,27 @@ void PrintSummary(const Program& clock, const Program& baseline) {
 int main(int argc, char** argv) {
     const int runs = std::max(FewestRuns, argc > 1 ? std::atoi(argv[1]) : DefaultRuns);
     const std::string here = OwnFolder();
-    Program clock = {"clock", argc > 2 ? argv[2] : here + "\\..\\window\\Tavrin.exe", "startup_probe.ini", {}};
-    Program baseline = {"baseline", argc > 3 ? argv[3] : here + "\\startup_baseline.exe", "", {}};
+    Program clock = {"clock", argc > 2 ? argv[2] : here + "\\..\\window\\Tavrin.exe", SettingsName, {}};
+    Program baseline = {"baseline", argc > 3 ? argv[3] : here + "\\startup_baseline.exe", SettingsName, {}};
     for (const Program* p : {&clock, &baseline})
         if (FileBytes(p->Path) < 0) {
             std::fprintf(stderr, "startup_probe: no program %s\n", p->Path.c_str());
             return 2;
         }
     const std::string folder = WorkFolder();
-    RunOnce(clock, folder);  // one unmeasured run of each fills the caches
-    RunOnce(baseline, folder);
-    for (int run = 1; run <= runs; ++run)
-        for (Program* p : {&clock, &baseline}) {
+    for (Program* p : {&clock, &baseline}) {  // one unmeasured run of each fills the caches
+        ResetSettings(folder);
+        RunOnce(*p, folder);
+    }
+    for (int run = 1; run <= runs; ++run) {
+        Program* const order[2] = {run % 2 ? &clock : &baseline, run % 2 ? &baseline : &clock};
+        for (Program* p : order) {
+            ResetSettings(folder);
             p->Samples.push_back(RunOnce(*p, folder));
             PrintSample(p->Name, run, p->Samples.back());
         }
+    }
     PrintSummary(clock, baseline);
+    PrintPairedRatio(clock, baseline);
     return 0;
 }

@@ -98,45 +98,67 @@ LineEndBytes OwnLineEnd(const ProfileFile& p) {
     return {p.Text.data() + first, 1};
 }
 
-// A recorded line (which ends in CR LF) with the line end `end` in place of its own.
-void AppendWithEnd(std::string* out, const std::string& line, LineEndBytes end) {
-    out->append(line, 0, line.size() - (sizeof WrittenLineEnd - 1));
-    out->append(end.Data, end.Size);
+// Gives a piece of the edited text to the output.
+void Put(EditedOutput* out, const char* data, size_t size) {
+    if (size == 0) return;
+    for (size_t i = 0; out->Length + i < sizeof out->Head && i < size; ++i) out->Head[out->Length + i] = data[i];
+    out->Length += size;
+    out->Last = data[size - 1];
+    out->Put(out->Context, data, size);
 }
 
-// Appends a new line with the file's line end, behind one where the text so far does not
-// end a line.
-void AppendLine(std::string* out, const std::string& line, LineEndBytes own) {
-    if (!IsLineStart(*out, out->size())) out->append(own.Data, own.Size);
-    AppendWithEnd(out, line, own);
+// IsLineStart at the end of the output so far: its start, behind a line end, or behind a
+// byte-order mark alone.
+bool AtLineStart(const EditedOutput& out) {
+    return out.Length == 0 || out.Last == '\n' || out.Last == '\r' ||
+           (out.Length == ByteOrderMarkLength && std::equal(out.Head, out.Head + ByteOrderMarkLength, ByteOrderMark));
 }
+
+// A recorded line (which ends in CR LF) with the line end `end` in place of its own.
+void PutWithEnd(EditedOutput* out, const std::string& line, LineEndBytes end) {
+    Put(out, line.data(), line.size() - (sizeof WrittenLineEnd - 1));
+    Put(out, end.Data, end.Size);
+}
+
+// A new line with the file's line end, behind one where the output so far does not end a line.
+void PutLine(EditedOutput* out, const std::string& line, LineEndBytes own) {
+    if (!AtLineStart(*out)) Put(out, own.Data, own.Size);
+    PutWithEnd(out, line, own);
+}
+
+void AppendTo(void* text, const char* data, size_t size) { static_cast<std::string*>(text)->append(data, size); }
 
 }  // namespace
 
-std::string EditedText(const ProfileFile& p) {
-    std::string out;
-    out.reserve(p.Text.size() + p.Edits.Lines.size() * 64);
+void WriteEditedText(const ProfileFile& p, EditedOutput* out) {
     // A replaced line keeps the line end it had (none, for a last line without one); a new
     // line takes the file's own, so an LF file stays LF.
     const LineEndBytes own = OwnLineEnd(p);
     size_t from = 0;
     for (const Change& c : Changes(p)) {
-        if (c.Start > from) out.append(p.Text, from, c.Start - from);
-        if (c.Line != None && c.Start == c.End) AppendLine(&out, p.Edits.Lines[c.Line].Line, own);
-        else if (c.Line != None) AppendWithEnd(&out, p.Edits.Lines[c.Line].Line, EndOfLine(p.Text, c.Start, c.End));
+        if (c.Start > from) Put(out, p.Text.data() + from, c.Start - from);
+        if (c.Line != None && c.Start == c.End) PutLine(out, p.Edits.Lines[c.Line].Line, own);
+        else if (c.Line != None) PutWithEnd(out, p.Edits.Lines[c.Line].Line, EndOfLine(p.Text, c.Start, c.End));
         from = std::max(from, c.End);
     }
-    out.append(p.Text, from, std::string::npos);
+    if (from < p.Text.size()) Put(out, p.Text.data() + from, p.Text.size() - from);
     // The line end that a line added behind an unended last line brought stays with that
     // line, even when the added line itself was removed again.
-    if (p.Edits.EndJoined && !IsLineStart(out, out.size())) out.append(own.Data, own.Size);
+    if (p.Edits.EndJoined && !AtLineStart(*out)) Put(out, own.Data, own.Size);
     for (const ProfileNewSection& s : p.Edits.Sections) {
         if (s.Removed) continue;
-        AppendLine(&out, s.Header, own);
+        PutLine(out, s.Header, own);
         for (const size_t line : s.Lines)
-            if (!p.Edits.Lines[line].Removed) AppendWithEnd(&out, p.Edits.Lines[line].Line, own);
+            if (!p.Edits.Lines[line].Removed) PutWithEnd(out, p.Edits.Lines[line].Line, own);
     }
-    return out;
+}
+
+std::string EditedText(const ProfileFile& p) {
+    std::string text;
+    text.reserve(p.Text.size() + p.Edits.Lines.size() * 64);
+    EditedOutput out{AppendTo, &text};
+    WriteEditedText(p, &out);
+    return text;
 }
 
 bool HasEdits(const ProfileFile& p) { return !p.Edits.Lines.empty() || !p.Edits.Sections.empty() || !p.Edits.RemovedSections.empty() || !p.Edits.RemovedKeys.empty(); }

@@ -60,6 +60,20 @@ bool HasEdits(const ProfileFile& p);
 // The text with the pending edits applied; it may run out of memory.
 std::string EditedText(const ProfileFile& p);
 
+// Where WriteEditedText puts the edited text, piece by piece: Put receives each piece in
+// order; no piece splits a character (pieces begin and end at line starts and line ends).
+struct EditedOutput {
+    void (*Put)(void* context, const char* data, size_t size);
+    void* Context;
+    size_t Length = 0;  // so far
+    char Last = 0;      // the last byte so far
+    char Head[3] = {};  // the first bytes, to tell an output that is a byte-order mark alone
+};
+
+// The text with the pending edits applied, into `out` as pieces, so that a caller need not
+// hold it whole; it may run out of memory.
+void WriteEditedText(const ProfileFile& p, EditedOutput* out);
+
 // Applies the pending edits to Text and indexes it anew; it may run out of memory.
 void ApplyEdits(ProfileFile* p);
 

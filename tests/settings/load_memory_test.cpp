@@ -60,6 +60,7 @@ TEST_F(LoadMemoryTest, AStartTakesAtMostFourTimesTheFileSizeOfHeap) {
         {"UTF-16 CJK", Utf16Le(Filled(cjk + "\r\n"))},
         {"ANSI with accented bytes", Filled("Note=" + std::string(4000, '\xe9') + "\r\n")},
         {"ANSI keys with accented bytes", Filled("K\xe9=\xe9\xe8\r\n")},
+        {"ANSI euro signs, three bytes each in UTF-8", Filled("Note=" + std::string(4000, '\x80') + "\r\n")},
         {"UTF-8", Filled("Note=" + cjk + "\r\n")},
         {"random bytes", junk},
     };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "clock_window.h"
@@ -56,13 +57,26 @@ SIZE_T WorkingSet() {
     return counters.WorkingSetSize;
 }
 
+// A new empty folder in the temporary folder, for the clock's settings file; its path.
+std::string NewWorkFolder() {
+    char temp[MAX_PATH] = "", name[MAX_PATH] = "";
+    if (!GetTempPathA(sizeof temp, temp) || !GetTempFileNameA(temp, "tvp", 0, name)) return "";
+    DeleteFileA(name);  // the unique name becomes the folder's
+    return CreateDirectoryA(name, nullptr) ? name : "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     int exitCode = 0;
-    HWND clock = StartClock(GetModuleHandleA(nullptr), "tick_probe.ini", &exitCode);
-    if (!clock) return exitCode ? exitCode : 1;
+    const std::string folder = NewWorkFolder(), settings = folder + "\\tick_probe.ini";
+    if (folder.empty()) return std::fprintf(stderr, "tick_probe: cannot make a temporary folder\n"), 1;
+    HWND clock = StartClock(GetModuleHandleA(nullptr), settings.c_str(), &exitCode);
+    if (!clock) {
+        RemoveDirectoryA(folder.c_str());
+        return exitCode ? exitCode : 1;
+    }
     ClockProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(clock, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Probe)));
     PaintedInstant = LastInstant;
     const SIZE_T memoryAtStart = WorkingSet();
@@ -76,7 +90,9 @@ int main(int argc, char** argv) {
         }
     }
     const SIZE_T memoryAtEnd = WorkingSet();
-    DestroyWindow(clock);
+    DestroyWindow(clock);  // saves the window's place into the settings file, removed now
+    DeleteFileA(settings.c_str());
+    RemoveDirectoryA(folder.c_str());
     std::sort(Lateness.begin(), Lateness.end());
     const double median = Lateness.empty() ? 0 : Lateness[Lateness.size() / 2];
     const double worst = Lateness.empty() ? 0 : Lateness.back();

@@ -4,22 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-const char CliUsage[] =
-    "usage: tavrin-cli [--settings FILE | FILE] [--codepage NAME] [--event N] [--at SECONDS | --watch]\n"
-    "                  [--list] [--format TEMPLATE] [--json] [--escape tmux] [--help]\n"
-    "  --settings FILE  read FILE instead of Tavrin.ini in the current directory\n"
-    "  --codepage NAME  read a settings file without a byte-order mark that is not UTF-8\n"
-    "                   in code page NAME (such as CP1251) instead of the ANSI code page\n"
-    "  --event N        show event N (counted from 0) instead of the saved one\n"
-    "  --at SECONDS     show the face for SECONDS since 1970-01-01 00:00:00 UTC\n"
-    "  --watch          show the face anew every second until interrupted\n"
-    "  --list           list the events: index, instant and name, TAB-separated\n"
-    "  --format TEMPLATE  print TEMPLATE with its fields filled in: {name} {face} {days}\n"
-    "                   {hours} {minutes} {seconds} {sign} {total} {instant} {zone}\n"
-    "  --json           print a JSON object for a status bar (text, tooltip, class)\n"
-    "  --escape tmux    escape the event's texts for a tmux status line\n"
-    "  --help           show this help\n";
-
 // The instants --at takes: 0001-01-01 00:00:00 to 9999-12-31 23:59:59 UTC, the years an
 // event's four-character Year can name and ISO 8601 can write.
 constexpr long long EarliestAt = -62135596800LL, LatestAt = 253402300799LL;
@@ -35,13 +19,14 @@ static bool ParseWhole(const char* text, long long low, long long high, long lon
     return true;
 }
 
-// Takes the value of one option; false with a reason when it is bad.
-static bool TakeValue(const std::string& option, const char* value, CliOptions* o, std::string* error) {
+// Takes the value of one option, `bare` when it is an argument of its own (a file name
+// without --settings); false with a reason when it is bad.
+static bool TakeValue(const std::string& option, const char* value, bool bare, CliOptions* o, std::string* error) {
     long long n = 0;
     if (option == "--settings") {
         o->SettingsFile = value;
         if (!o->SettingsFile.empty()) return true;
-        *error = "option --settings needs a file name";
+        *error = bare ? "an empty argument is no settings file name" : "option --settings needs a file name";
     } else if (option == "--codepage") {
         o->CodePage = value;
         if (!o->CodePage.empty()) return true;
@@ -118,7 +103,7 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
         }
         seen += option + " ";
         if (takesValue && !bare) ++i;
-        if (takesValue && !TakeValue(option, value, options, error)) return false;
+        if (takesValue && !TakeValue(option, value, bare, options, error)) return false;
     }
     return CheckCombination(*options, error);
 }

@@ -26,18 +26,22 @@ int OutputColumns() {
     return size.ws_col;
 }
 
-// Installs the handler without SA_RESTART, so that the signal cuts a sleep short.
-static void Catch(int signal, void (*handler)(int)) {
+// Installs the handler with the flags given. Any signal cuts nanosleep short, SA_RESTART
+// or not.
+static void Catch(int signal, void (*handler)(int), int flags) {
     struct sigaction action = {};
     action.sa_handler = handler;
+    action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
 }
 
+// A stop ends a write that waits (on a terminal whose output is paused, say); a resize must
+// not, or it would end the watch as a failed write: its write is restarted.
 void InstallWatchSignals() {
-    Catch(SIGINT, OnStopSignal);
-    Catch(SIGTERM, OnStopSignal);
-    Catch(SIGWINCH, OnResizeSignal);
+    Catch(SIGINT, OnStopSignal, 0);
+    Catch(SIGTERM, OnStopSignal, 0);
+    Catch(SIGWINCH, OnResizeSignal, SA_RESTART);
 }
 
 bool StopRequested() { return StopFlag != 0; }

@@ -98,9 +98,13 @@ std::string RenderTemplate(const FormatTemplate& parts, const FaceFields& fields
             out += texts[i];
             continue;
         }
+        // A # run at the field's end joins any # run that the texts after it start with, so
+        // what decides its escape is the first character after all of them.
         char next = '\0';
-        for (size_t j = i + 1; j < texts.size() && next == '\0'; ++j)
-            if (!texts[j].empty()) next = texts[j][0];
+        for (size_t j = i + 1; j < texts.size() && next == '\0'; ++j) {
+            const size_t other = texts[j].find_first_not_of('#');
+            if (other != std::string::npos) next = texts[j][other];
+        }
         out += escape(texts[i], next);
     }
     return out;

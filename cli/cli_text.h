@@ -15,8 +15,8 @@ std::string VisibleText(const char* bytes);
 // U+FFFD, so the result is always valid UTF-8; every other character stays as it is.
 std::string JsonString(const std::string& utf8);
 
-// The text as tmux shows it from a #() command in a status line, given the character that
-// follows it there ('\0' at the end). tmux reads the output twice: first as a format, where
+// The text as tmux shows it from a #() command in a status line, given the first character
+// other than # that follows it there ('\0' at the end), since #s after it lengthen its last run. tmux reads the output twice: first as a format, where
 // "#{...}" inserts a value and "##" gives one #, except that a run of two or more #s before a
 // "[" is kept whole; then as a status line, where "#[...]" sets a style and "##" is one #.
 // So a run of n #s becomes 2n #s before a "[", and 4n #s elsewhere.

@@ -28,7 +28,8 @@ int RunWatch(const std::function<std::string(int64_t)>& lineAt, bool inPlace) {
         if (resized) columns = OutputColumns();
         const int64_t now = CurrentInstant();
         if (!shownOne || now != shown || resized) {
-            if (!ShowLine(lineAt(now), inPlace, columns)) return OutputFailure();
+            // A stop that cuts a waiting write short is a stop, not a failed output.
+            if (!ShowLine(lineAt(now), inPlace, columns)) return StopRequested() ? 0 : OutputFailure();
             shown = now, shownOne = true;
         }
         SleepToNextSecond();

@@ -363,7 +363,7 @@ static void CommitEvents() {
     for (; i < DialogEventLimit && WorkingList[i].Name[0] != '\0'; ++i) CopyEventFields(&EventList[i], &WorkingList[i]);
     EventList[i].Name[0] = '\0';
     ReleaseWorkingList();
-    if (!SaveEventList()) ShowMessageBox(Dialog, "Couldn't save event list.", ProgramName, MB_ICONINFORMATION | MB_OK);
+    if (!SaveEventList()) TellSaveFailure(Dialog, "Couldn't save event list.");
     else SaveCurrentEvent(ShownEvent);
     SelectEvent(ShownEvent);
     EndDialog(Dialog, IDOK);

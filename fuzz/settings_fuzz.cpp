@@ -13,14 +13,25 @@
 #include <string>
 #include <unistd.h>
 
+// The settings file of every run, in a folder of its own under TMPDIR (or /tmp), which is
+// removed when the fuzzer ends (and kept when it crashes, beside the reproducer).
+static std::string FuzzFolder, FuzzPath;
+
+static void RemoveFuzzFolder() {
+    std::remove(FuzzPath.c_str());
+    rmdir(FuzzFolder.c_str());
+}
+
 static std::string FuzzFile() {
-    static std::string path;
-    if (path.empty()) {
-        char folder[] = "/tmp/tavrin-fuzz-XXXXXX";
-        if (!mkdtemp(folder)) std::abort();
-        path = std::string(folder) + "/Tavrin.ini";
+    if (FuzzPath.empty()) {
+        const char* temp = std::getenv("TMPDIR");
+        std::string folder = std::string(temp && *temp ? temp : "/tmp") + "/tavrin-fuzz-XXXXXX";
+        if (!mkdtemp(&folder[0])) std::abort();
+        FuzzFolder = folder;
+        FuzzPath = folder + "/Tavrin.ini";
+        std::atexit(RemoveFuzzFolder);
     }
-    return path;
+    return FuzzPath;
 }
 
 // A fixed machine zone with yearly rules, so that "Local (GMT" events take the rule path

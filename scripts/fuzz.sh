@@ -9,7 +9,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp fuzz/corpus/* "$work/"
 # Inputs of up to 64 KB: a run above 1 GB of memory, or one allocation above 64 MB, is a failure.
-"$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64 \
+# The target's own folder for its settings file goes in the work folder too (TMPDIR).
+TMPDIR=$work "$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64 \
   -artifact_prefix="$work/" -print_final_stats=1 "$work" 2>"$work/log" || {
   tail -50 "$work/log"
   echo "fuzzing found a failure; reproducer above in $work" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tavrin.exe and tavrin-cli and starts Tavrin.exe in the current folder, passing the
 # arguments on (so `scripts/run.sh my.ini` opens that settings file): under Wine on Linux, on
-# the user's DISPLAY, directly on Windows.
+# the user's DISPLAY, directly on Windows. On Linux, Ctrl-C (or SIGTERM) closes the clock as
+# its Close command does, so that it saves its place, and then ends the script.
 set -euo pipefail
 here=$(pwd)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,4 +35,21 @@ cd "$here"
 if [ -z "${DISPLAY:-}" ]; then
   echo "run: no DISPLAY; the clock runs on a virtual X display (take a look with: import -window root shot.png)" >&2
 fi
-TAVRIN_DISPLAY=${DISPLAY:-} tavrin_with_display "$tavrin_wine" "$source_dir/build/windows/window/Tavrin.exe" "$@"
+# The clock runs in the background, where the terminal's Ctrl-C does not reach it, and the
+# script asks it to close: taskkill without /f posts WM_CLOSE to its window, the message that
+# the Close command sends. The script ends when the clock has.
+close_clock() {
+  interrupted=1
+  echo "run: closing the clock" >&2
+  "$tavrin_wine" taskkill /im Tavrin.exe >/dev/null 2>&1 || true
+}
+trap close_clock INT TERM
+TAVRIN_DISPLAY=${DISPLAY:-} tavrin_with_display "$tavrin_wine" "$source_dir/build/windows/window/Tavrin.exe" "$@" &
+clock=$!
+# A signal cuts the wait short; the next wait gives the clock's own exit code once it has ended.
+while :; do
+  interrupted=0 status=0
+  wait "$clock" || status=$?
+  [ "$interrupted" = 1 ] || break
+done
+exit "$status"

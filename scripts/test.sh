@@ -6,14 +6,16 @@
 #
 # The last line adds up what CTest reported: "Total: N passed, N failed, N skipped". The
 # script fails (status 1) when any test failed, was skipped or did not run, or when a suite
-# ran no test at all; a build or the fuzzing run that fails stops it at once.
+# ran no test at all; a build or the fuzzing run that fails stops it at once. Run by a user
+# other than root, the tests that skip because they need root (another owner, a second user)
+# are listed by name as not applicable, and are no failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
 step() { printf '\n==== %s\n' "$*"; }
 
-passed=0 failed=0 skipped=0 problems=()
+passed=0 failed=0 skipped=0 problems=() not_applicable=()
 work=$(mktemp -d)
 xvfb_pid=
 # The Windows tests' wineserver, so that none outlives the display it runs on.
@@ -34,11 +36,19 @@ trap finish EXIT
 # The number in attribute $2 of the <testsuite> element of CTest's JUnit report $1.
 suite_count() { sed -n "s/^[[:space:]]*$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -1; }
 
+# The names of the tests in CTest's JUnit report $1 that did not run and said they need root.
+root_skips() {
+  awk '/<testcase / { name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name)
+                      notrun = /status="notrun"/; root = 0 }
+       notrun && /needs root/ { root = 1 }
+       /<\/testcase>/ { if (notrun && root) print name; notrun = 0 }' "$1"
+}
+
 # Runs one CTest suite, named $1 in the summary, with the arguments after it, and adds its
 # counts to the totals. A suite that fails is noted, and the next suite still runs. Tests
 # that were skipped, disabled or could not be started count as skipped.
 run_ctest() {
-  local suite=$1 report=$work/junit-$1.xml status=0 total fail skip run
+  local suite=$1 report=$work/junit-$1.xml status=0 total fail skip run rootonly=() name
   shift
   ctest "$@" --no-tests=error --output-junit "$report" || status=$?
   if [ ! -s "$report" ]; then
@@ -50,10 +60,12 @@ run_ctest() {
   skip=$(( $(suite_count "$report" skipped) + $(suite_count "$report" disabled) ))
   run=$((total - fail - skip))
   passed=$((passed + run)) failed=$((failed + fail)) skipped=$((skipped + skip))
-  echo "$suite: $run passed, $fail failed, $skip skipped or not run"
+  [ "$(id -u)" -eq 0 ] || mapfile -t rootonly < <(root_skips "$report")
+  for name in "${rootonly[@]}"; do not_applicable+=("$suite: $name"); done
+  echo "$suite: $run passed, $fail failed, $skip skipped or not run (${#rootonly[@]} of them need root)"
   [ "$total" -gt 0 ] || problems+=("$suite: no test ran")
   [ "$fail" -eq 0 ] || problems+=("$suite: $fail failed")
-  [ "$skip" -eq 0 ] || problems+=("$suite: $skip skipped or not run")
+  [ "$skip" -eq "${#rootonly[@]}" ] || problems+=("$suite: $((skip - ${#rootonly[@]})) skipped or not run")
   [ "$status" -eq 0 ] || [ "$fail" -gt 0 ] || problems+=("$suite: CTest ended with exit code $status")
 }
 
@@ -72,10 +84,15 @@ cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_ctest sanitize --preset sanitize -j "$jobs" -L '^(core|settings)$'
 
+# Every program of the preset is built, not only the fuzz target, so that none stops linking unseen.
 step "Fuzzing the settings loader for ${TAVRIN_FUZZ_SECONDS:-60} s"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target tavrin_settings_fuzz
+cmake --build --preset fuzz -j "$jobs"
 scripts/fuzz.sh build/fuzz/fuzz/tavrin_settings_fuzz "${TAVRIN_FUZZ_SECONDS:-60}"
+
+step "Release build of the terminal clock (the package's)"
+cmake --preset cli >/dev/null
+cmake --build --preset cli -j "$jobs"
 
 step "Windows build and tests under Wine"
 cmake --preset windows >/dev/null
@@ -97,6 +114,7 @@ run_ctest windows --preset windows
 end_test_wineserver
 
 echo
+for name in "${not_applicable[@]}"; do echo "NOT APPLICABLE to user $(id -un), needs root: $name"; done
 for problem in "${problems[@]}"; do echo "FAILED: $problem"; done
 echo "Total: $passed passed, $failed failed, $skipped skipped"
 [ ${#problems[@]} -eq 0 ]

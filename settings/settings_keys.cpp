@@ -44,22 +44,85 @@ static FileLock LockSettings() {
     return lock;
 }
 
+// How the saves since the last one that succeeded went: whether one failed, why the last
+// did, and whether the user was told.
+static struct {
+    bool Failing = false, Told = false;
+    std::string Reason;
+} SaveOutcome;
+
+// The keys of section Choice that the user changes one save at a time, and the values that a
+// save which failed did not store: the next save that succeeds stores them too, so that the
+// selection, the position, the frame and the font in use reach the file once it can be
+// written.
+static const char* const ChangedKeys[] = {"Event", "Pos", "Noborder", "FontFace", "FontHeight", "FontWeight", "FontItalic"};
+constexpr int ChangedKeyCount = sizeof ChangedKeys / sizeof ChangedKeys[0];
+static struct {
+    bool Pending[ChangedKeyCount];
+    std::string Value[ChangedKeyCount];
+} Unsaved;
+
+static void Record(bool ok, const std::string& reason) {
+    if (ok) SaveOutcome = {};
+    else SaveOutcome.Reason = reason.empty() ? "it cannot be written" : reason, SaveOutcome.Failing = true;
+}
+
 // One load-modify-replace of the settings file. Under the settings lock the file is read
 // afresh when it changed, edited and replaced, so the keys that another process saved
 // meanwhile survive. False, with nothing written, when writes are not allowed, the file
 // cannot be read, or another process keeps the lock. A failed save forgets its edits: a
 // failed load or write leaves SavedProfile without its path, so the next one reads anew.
-template <class Edit>
-static bool Transact(const Edit& edit) {
+// The outcome, with its reason, is kept for SaveFailure. The Choice keys that earlier saves
+// could not store are set before this save's own edits.
+static bool TransactWith(void (*edit)(ProfileFile*, const void*), const void* context) {
     if (!SettingsWritesAllowed) return false;
     FileLock lock = LockSettings();
-    bool ok = !lock.Busy && LoadCurrent();
-    if (ok) {
-        edit(&SavedProfile);
-        ok = ProfileCommit(&SavedProfile);  // writes nothing when nothing changed
+    std::string reason;
+    bool ok = false;
+    if (lock.Busy) reason = "another program kept it locked for 2 s";
+    else if (!LoadCurrent()) reason = SavedProfile.Problem;
+    else {
+        for (int k = 0; k < ChangedKeyCount; ++k)
+            if (Unsaved.Pending[k]) ProfileSetString(&SavedProfile, Choice, ChangedKeys[k], Unsaved.Value[k].c_str());
+        edit(&SavedProfile, context);
+        ok = ProfileCommit(&SavedProfile, &reason);  // writes nothing when nothing changed
     }
+    if (ok)
+        for (bool& pending : Unsaved.Pending) pending = false;
     ReleaseFileLock(&lock);
+    Record(ok, reason);
     return ok;
+}
+
+// One body for every save's edit.
+template <class Edit>
+static bool Transact(const Edit& edit) {
+    return TransactWith([](ProfileFile* profile, const void* e) { (*static_cast<const Edit*>(e))(profile); }, &edit);
+}
+
+bool SaveFailure(std::string* reason, bool onlyUntold) {
+    if (!SaveOutcome.Failing || (onlyUntold && SaveOutcome.Told)) return false;
+    SaveOutcome.Told = true;
+    if (reason) *reason = SaveOutcome.Reason;
+    return true;
+}
+
+// A key of section Choice and its text.
+struct ChoiceText {
+    const char* Key;
+    const char* Value;
+};
+
+// A save of keys of ChangedKeys; what it could not store waits for the next save that
+// succeeds.
+static void SaveChoices(const ChoiceText* texts, int count) {
+    const bool ok = Transact([texts, count](ProfileFile* profile) {
+        for (int i = 0; i < count; ++i) ProfileSetString(profile, Choice, texts[i].Key, texts[i].Value);
+    });
+    if (ok || !SettingsWritesAllowed) return;
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < ChangedKeyCount; ++k)
+            if (std::strcmp(ChangedKeys[k], texts[i].Key) == 0) Unsaved.Pending[k] = true, Unsaved.Value[k] = texts[i].Value;
 }
 
 static void SetNumber(ProfileFile* profile, const char* section, const char* key, long value) {
@@ -210,6 +273,8 @@ static void SetEventList(ProfileFile* profile) {
 // of it applies, and nothing is written over it.
 LoadedSettings LoadSettings() {
     LoadedSettings loaded = {};
+    SaveOutcome = {};  // a start begins with nothing unsaved
+    for (bool& pending : Unsaved.Pending) pending = false;
     bool whole = false;
     if (SettingsWritesAllowed) {
         loaded.Pos = LoadWithPosWriteBack(&whole);
@@ -223,11 +288,12 @@ LoadedSettings LoadSettings() {
     if (!whole) return loaded;
     // On a first run slot 0 holds the DefaultEvent, and whether it can be written decides:
     // that save always changes the file, so it always tries the write.
-    loaded.Usable = events > 0 || Transact(SetEventList) ? 1 : 0;
+    loaded.Usable = events > 0 || Transact(&SetEventList) ? 1 : 0;
+    SaveOutcome = {};  // a first run that fails is told by the start's own warning
     return loaded;
 }
 
-int SaveEventList() { return !SettingsUsable || Transact(SetEventList) ? 1 : 0; }
+int SaveEventList() { return !SettingsUsable || Transact(&SetEventList) ? 1 : 0; }
 
 static void SetCustomColors(ProfileFile* profile, const char* section, const uint32_t custom[CustomColorCount]) {
     for (int i = 0; i < CustomColorCount; ++i) {
@@ -263,33 +329,36 @@ int SaveKey(const char* section, const char* key, const char* value) {
     return Transact([=](ProfileFile* profile) { ProfileSetString(profile, section, key, value); }) ? 1 : 0;
 }
 
-// One key of section Choice, in one replacement of the file.
-static void WriteChoice(const char* key, const char* value) { SaveKey(Choice, key, value); }
-
 void SaveFont(const FontRecord& font) {
     if (!SettingsUsable) return;
-    Transact([&font](ProfileFile* profile) {
-        ProfileSetString(profile, Choice, "FontFace", font.lfFaceName);
-        SetNumber(profile, Choice, "FontHeight", font.lfHeight);
-        SetNumber(profile, Choice, "FontWeight", font.lfWeight);
-        SetNumber(profile, Choice, "FontItalic", font.lfItalic);
-    });
+    char height[NumberText], weight[NumberText], italic[NumberText];
+    std::snprintf(height, sizeof height, "%ld", static_cast<long>(font.lfHeight));
+    std::snprintf(weight, sizeof weight, "%ld", static_cast<long>(font.lfWeight));
+    std::snprintf(italic, sizeof italic, "%u", static_cast<unsigned>(font.lfItalic));
+    const ChoiceText texts[] = {
+        {"FontFace", font.lfFaceName}, {"FontHeight", height}, {"FontWeight", weight}, {"FontItalic", italic}};
+    SaveChoices(texts, 4);
 }
 
 void SavePosition(ScreenPoint pos) {
     if (!SettingsUsable) return;
     char text[PosText];
     FormatPos(pos, text);
-    WriteChoice("Pos", text);
+    const ChoiceText texts[] = {{"Pos", text}};
+    SaveChoices(texts, 1);
 }
 
-void SaveNoborder(int noborder) { WriteChoice("Noborder", noborder ? "1" : "0"); }
+void SaveNoborder(int noborder) {
+    const ChoiceText texts[] = {{"Noborder", noborder ? "1" : "0"}};
+    SaveChoices(texts, 1);
+}
 
 void SaveCurrentEvent(int32_t index) {
     if (!SettingsUsable) return;
     char text[NumberText];
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(index));
-    WriteChoice("Event", text);
+    const ChoiceText texts[] = {{"Event", text}};
+    SaveChoices(texts, 1);
 }
 
 void AttachSettingsToSelection() { AttachSelectionSave(SaveCurrentEvent); }

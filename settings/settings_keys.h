@@ -31,7 +31,8 @@ void ReadSeparators();  // DateSeparator and TimeSeparator from the user's regio
 // first run, saves the event list, unless writes are not allowed: then it only reads. A file
 // that exists but cannot be loaded in full (unreadable, or not decodable without loss) is
 // unusable, and Problem says why; what could be read of it still applies. Without a
-// SettingsPath the defaults apply and nothing is written (SettingsPathProblem says why).
+// SettingsPath the defaults apply and nothing is written (SettingsPathProblem says why). A
+// start forgets the failures and the unstored values of saves before it.
 LoadedSettings LoadSettings();
 
 // Each save writes its keys with one atomic replacement of the file (or a guarded write in
@@ -40,7 +41,9 @@ LoadedSettings LoadSettings();
 // nonzero result means the file now holds them all, zero that it is exactly as it was (as
 // when another process keeps the lock past LockWaitMilliseconds). Every save
 // but SaveNoborder writes only when SettingsUsable: with unusable settings (reported once,
-// at start) it writes nothing and reports no failure, so no caller needs to ask.
+// at start) it writes nothing and reports no failure, so no caller needs to ask. What
+// SaveFont, SavePosition, SaveNoborder and SaveCurrentEvent could not store is stored by the
+// next save that succeeds.
 int SaveEventList();
 // The 16 custom colours as CustColor00..CustColor15.
 int SaveCustomColors(const char* section, const uint32_t custom[CustomColorCount]);
@@ -51,6 +54,12 @@ void SaveFont(const FontRecord& font);  // FontFace, FontHeight, FontWeight, Fon
 void SavePosition(ScreenPoint pos);
 void SaveNoborder(int noborder);  // writes whatever SettingsUsable says
 void SaveCurrentEvent(int32_t index);
+
+// Whether a save failed since the last one that succeeded, and, in a few words, why the last
+// one failed ("the file is read-only", "another program kept it locked for 2 s"). With
+// `onlyUntold`, true only the first time it is asked after a run of failures began, so that
+// the user is told once. Either way, the failure counts as told from then on.
+bool SaveFailure(std::string* reason, bool onlyUntold);
 
 // Sets one key in a section (a null value removes the key) in one locked replacement, as
 // every save above does; nonzero on success. Writes are not refused by SettingsUsable.

@@ -1,31 +1,57 @@
-// The save lock between processes on Win32: a session mutex named after the file.
+// The save lock between processes on Win32: a mutex named after the file's final path.
 #include "store_win32.h"
-#include <cstdio>
-#include <vector>
+#include <sddl.h>
+#include <cwchar>
 
-// The name of the session mutex that locks the file at `path`: its full path, upper-cased
-// as the file system compares names, and hashed (64-bit FNV-1a), as a mutex name holds no
-// backslash and at most MAX_PATH characters.
-static std::string LockName(const char* path) {
-    const Wide wide(path);
-    std::vector<wchar_t> full(32768), upper(2 * 32768);
-    const DWORD n = GetFullPathNameW(wide.data(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    const wchar_t* chosen = n > 0 && n < full.size() ? full.data() : wide.data();
-    const int m = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, chosen, -1, upper.data(), static_cast<int>(upper.size()));
-    const std::string name = Utf8(m > 0 ? upper.data() : chosen);
-    uint64_t hash = 14695981039346656037ull;
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    char text[64];
-    std::snprintf(text, sizeof text, "Local\\Tavrin-settings-%016llx", static_cast<unsigned long long>(hash));
-    return text;
+// "Global\\Tavrin-settings-", 16 hexadecimal digits, the terminator.
+constexpr size_t LockNameUnits = 6 + 1 + 16 + 16 + 1;
+
+// The name of the mutex that locks the file at `path`: the hash of its case-folded final
+// path (so that every name of one file gives one lock), as a mutex name holds no backslash
+// and at most MAX_PATH characters. `scope` is L"Global" or L"Local".
+static void LockName(const char* path, const wchar_t* scope, wchar_t name[LockNameUnits]) {
+    wchar_t final[WideUnits];
+    FinalPath(path, final);
+    std::wcscpy(name, scope);
+    std::wcscat(name, L"\\Tavrin-settings-");
+    wchar_t* digits = name + std::wcslen(name);
+    const uint64_t hash = FoldedPathHash(final);
+    for (int i = 0; i < 16; ++i) digits[i] = L"0123456789abcdef"[(hash >> (60 - 4 * i)) & 15];
+    digits[16] = L'\0';
 }
 
-// A mutex leaves no file behind, follows no link and needs no folder it may write; one whose
-// owner died (WAIT_ABANDONED) is simply had, as every save leaves a whole file.
+// What a process needs of the mutex: to wait for it and release it.
+constexpr DWORD MutexAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+
+// Opens (or creates) the mutex that every session and every user shares, so that two users
+// saving one file meet at one lock; its access list lets every signed-in user wait for it
+// and release it (SYNCHRONIZE and MUTEX_MODIFY_STATE), which is all that anyone needs of it.
+// Where a global name is refused (creating one from a session other than the services' needs
+// SeCreateGlobalPrivilege), the session's own mutex instead: then only the processes of one
+// session share the lock.
+static HANDLE OpenLockMutex(const char* path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    SECURITY_ATTRIBUTES everyone = {sizeof everyone, nullptr, FALSE};
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x100001;;;AU)",
+                                                             SDDL_REVISION_1, &descriptor, nullptr))
+        everyone.lpSecurityDescriptor = descriptor;
+    wchar_t name[LockNameUnits];
+    LockName(path, L"Global", name);
+    HANDLE mutex = CreateMutexExW(&everyone, name, 0, MutexAccess);
+    if (!mutex && GetLastError() == ERROR_ACCESS_DENIED) {
+        LockName(path, L"Local", name);
+        mutex = CreateMutexExW(&everyone, name, 0, MutexAccess);
+    }
+    if (descriptor) LocalFree(descriptor);
+    return mutex;
+}
+
+// A mutex leaves no file behind and needs no folder it may write; one whose owner died
+// (WAIT_ABANDONED) is simply had, as every save leaves a whole file.
 FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
     FileLock lock = {-1, false};
     if (!path || path[0] == '\0') return lock;
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, Wide(LockName(path).c_str()).data());
+    HANDLE mutex = OpenLockMutex(path);
     if (!mutex) return lock;
     const DWORD result = WaitForSingleObject(mutex, static_cast<DWORD>(waitMilliseconds));
     if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) {

@@ -41,31 +41,35 @@ inline bool SameStamp(const FileStamp& a, const FileStamp& b) {
 FileStamp ReadFileStamp(const char* path);
 
 // Replaces (or creates) a file atomically: a new file in the same folder is written,
-// flushed and renamed over the old one, so readers see the old file or the new one, never
-// a torn one. A read-only file is left as it is and gives false, as does any failure, and
-// so do contents larger than MaxWholeFileBytes, which no load would read back (`reason`,
-// when given, then says so). The new file keeps the old one's mode, owner and group and,
-// on Linux, every extended attribute (ACLs and security labels among them). `written`,
+// flushed and renamed over the old one in one step, so readers see the old file or the new
+// one, never a torn one and never none. A read-only file is left as it is and gives false,
+// as does any failure, and so do contents larger than MaxWholeFileBytes, which no load would
+// read back; `reason`, when given, then says why in a few words. The new file keeps the old
+// one's mode, owner and group and, on Linux, every extended attribute (ACLs and security
+// labels among them); on Win32 its attributes, creation time and access list. `written`,
 // when given, receives the stamp of the file written (unknown on failure).
 //   - Where a new file would lose something, the file is written in place instead: when it
-//     has more than one name (hard links), or (POSIX) when the new file cannot be given its
-//     owner, group or attributes. The complete new text is first written beside it as
-//     `path` with UnsavedSuffix appended (under a temporary name, then renamed, so that it
-//     is whole whenever it is there), then over the file, flushed, and the copy is removed.
-//     A crash in between leaves that copy beside the old, the new or a torn file.
-//   - POSIX: a symbolic link is followed along its chain and the file it points to is
-//     replaced (or created, for a dangling link), in that file's folder, so the link stays
-//     a link. A link that another user put in a sticky folder that everyone may write is
-//     not followed (the kernel's protected-links rule): the save fails with the reason and
-//     creates nothing. On Linux the new file has no name until it is complete (O_TMPFILE), where the
-//     file system allows it, so a killed save leaves nothing behind.
-//   - Win32: a replacement that another program's open handle blocks for a moment is tried
-//     again for about ReplaceRetryMilliseconds.
-// Before it writes, a save removes the temporary files that killed saves of this program
-// left in that folder (matched by name, older than StaleTemporaryAge seconds); a failed
-// save removes the one it made. Should Win32 report the old file gone while the new one
-// cannot be moved into place, the new one is the only copy of the settings: it is kept as
-// `path` with UnsavedSuffix appended. No save removes a copy it did not make.
+//     has more than one name (hard links), (POSIX) when the new file cannot be given its
+//     owner, group or attributes, or (Win32) when the old file has named streams or the new
+//     one cannot be given its access list. The complete new text is first written beside it
+//     as `path` with UnsavedSuffix appended (under a temporary name, then renamed, so that
+//     it is whole whenever it is there), then over the file, flushed, and the copy is
+//     removed. A crash in between leaves that copy beside the old, the new or a torn file.
+//   - A link is followed to the file it names, which is replaced (or created, for a
+//     dangling POSIX link) in that file's own folder, so the link stays a link: POSIX
+//     follows the chain of symbolic links; Win32 takes the file's final path, through
+//     symbolic links, junctions, subst drives and short names alike. POSIX: a link that
+//     another user put in a sticky folder that everyone may write is not followed (the
+//     kernel's protected-links rule): the save fails with the reason and creates nothing.
+//     On Linux the new file has no name until it is complete (O_TMPFILE), where the file
+//     system allows it, so a killed save leaves nothing behind.
+//   - Win32: a rename (or a write in place) that another program's open handle blocks for a
+//     moment is tried again for about ReplaceRetryMilliseconds. Each file has one temporary
+//     name ("tvr", a hash of its final path, ".tmp"), which only the holder of its lock
+//     writes.
+// POSIX: before it writes, a save removes the temporary files that killed saves of this
+// program left in that folder (matched by name, older than StaleTemporaryAge seconds); a
+// failed save removes the one it made. No save removes a copy it did not make.
 bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* written = nullptr,
                       std::string* reason = nullptr);
 constexpr char UnsavedSuffix[] = ".unsaved";
@@ -87,8 +91,9 @@ bool ReadUnsavedCopy(const char* path, std::string* contents);
 void RemoveUnsavedCopy(const char* path);
 
 // Removes at once, whatever their age, the temporary files that killed saves of the file at
-// `path` left behind (POSIX: named after the file). Only for a caller that holds the file's
-// lock, as no save of it can run then. Win32: nothing; the names do not tell the file.
+// `path` left behind (their names tell the file). Only for a caller that holds the file's
+// lock, as no save of it can run then. Win32: only while the file exists, as the temporary
+// of a save that never reached a missing file is the only copy of what it was writing.
 void RemoveLeftTemporaries(const char* path);
 
 // A temporary file of a save is at most this old while its save still runs: a minute is far
@@ -97,6 +102,7 @@ constexpr int StaleTemporaryAge = 60;
 
 // How long a replacement that another handle blocks (Win32 sharing) is tried: 10 tries,
 // 100 ms apart, about a second in all, the moment a sync client or a scanner holds the file.
+// The clock paints a step before it saves it, so the face never waits for these.
 constexpr int ReplaceRetryCount = 10;
 constexpr int ReplaceRetryPauseMilliseconds = 100;
 constexpr int ReplaceRetryMilliseconds = ReplaceRetryCount * ReplaceRetryPauseMilliseconds;
@@ -107,7 +113,9 @@ constexpr int ReplaceRetryMilliseconds = ReplaceRetryCount * ReplaceRetryPauseMi
 //     exist. Every save renames a new file into place, so once the lock is had, the path
 //     must still name what was locked (or still be missing); else the lock is taken anew. Only
 //     those who may read the file (or, for a missing one, the folder) can take it.
-//   - Win32: a mutex of the session, named after the case-folded full path.
+//   - Win32: a mutex named after the file's case-folded final path, so that every name of
+//     one file (links, short names, drives) takes one lock; global, so that other sessions
+//     and users share it, or the session's own where a global one is refused.
 // Handle is -1 when no lock is held; Busy tells that another process kept it for the
 // whole wait, and then a save must not go on.
 struct FileLock {

@@ -1,179 +1,207 @@
-// Replacements of a whole file on Win32: a temporary file put in place with ReplaceFileW, or
-// the file written over in place when it has other names.
+// Replacements of a whole file on Win32: a temporary file moved over the old one in one
+// rename, or the file written over in place when a new file would lose something of it.
 #include "store_win32.h"
-#include <cctype>
 #include <cstring>
-#include <vector>
-
-static bool MoveIntoPlace(const char* temp, const char* path) {
-    return MoveFileTo(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-// A save's temporary file, as GetTempFileNameA names it: "tvr", one to four hexadecimal
-// digits (Windows writes four, Wine as many as the number needs), ".tmp" in any case.
-static bool IsTemporaryName(const char* name) {
-    if (_strnicmp(name, "tvr", 3) != 0) return false;
-    const char* digits = name + 3;
-    size_t n = 0;
-    while (n < 5 && std::isxdigit(static_cast<unsigned char>(digits[n]))) ++n;
-    return n >= 1 && n <= 4 && _stricmp(digits + n, ".tmp") == 0;
-}
-
-// The number of names (hard links) the file has; 1 when that cannot be told.
-static DWORD LinkCount(const char* path) {
-    HANDLE h = OpenToAsk(path);
-    if (h == INVALID_HANDLE_VALUE) return 1;
-    BY_HANDLE_FILE_INFORMATION info;
-    const DWORD links = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 1;
-    CloseHandle(h);
-    return links;
-}
-
-// Removes from `folder` the temporary files of saves that were killed before their
-// replacement: ours by name, files, unchanged for more than StaleTemporaryAge seconds. A
-// younger one may belong to a save that another process is making right now.
-static void RemoveStaleTemporaries(const std::string& folder) {
-    const std::string prefix = folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(Wide((prefix + "tvr*.tmp").c_str()).data(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    const uint64_t staleBefore = Ticks(now) - StaleTemporaryAge * FileTimeTicksPerSecond;
-    do {
-        const std::string name = Utf8(found.cFileName);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY || !IsTemporaryName(name.c_str())) continue;
-        if (Ticks(found.ftLastWriteTime) < staleBefore) RemoveFile((prefix + name).c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
+#include <cwchar>
 
 // The errors of a replacement that another handle blocks for a while: a file held open
-// without delete sharing (by a sync client, a virus scanner, an editor) or being closed.
+// without delete (or write) sharing by a sync client, a virus scanner or an editor.
 static bool IsSharingError(DWORD error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION ||
-           error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
 }
 
-// True when the file can be opened for deletion now, which its replacement needs. Trying
-// this first keeps a blocked ReplaceFileA from being called at all: under Wine each failed
-// call leaves an empty "rf*.tmp" file of its own behind.
-static bool DeletableNow(const char* path) {
-    HANDLE h = CreateFileW(Wide(path).data(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
+static DWORD LastErrorUnless(BOOL ok) { return ok ? ERROR_SUCCESS : GetLastError(); }
+
+// The three paths of a save: the file's final path, its temporary file and the copy that
+// guards a write in place.
+struct SavePaths {
+    wchar_t Target[WideUnits], Temp[WideUnits], Copy[WideUnits];
+};
+
+// The temporary file of saves of the target: "tvr", eight hexadecimal digits of the hash of
+// its case-folded final path, ".tmp", in its folder. Only a save that holds the file's lock
+// writes it, so one name per file is enough, and a save killed while it writes leaves a file
+// that the next save of that file writes over or removes. False for a path too long for it.
+static bool NameTemporaries(const char* path, SavePaths* p) {
+    FinalPath(path, p->Target);
+    const size_t n = std::wcslen(p->Target);
+    const wchar_t* slash = std::wcsrchr(p->Target, L'\\');
+    if (const wchar_t* forward = std::wcsrchr(p->Target, L'/'); forward > slash) slash = forward;
+    const size_t folder = slash ? static_cast<size_t>(slash - p->Target + 1) : 0;
+    if (folder + 16 >= MAX_PATH || n + 9 >= WideUnits) return false;
+    std::wmemcpy(p->Temp, p->Target, folder);
+    wchar_t* name = p->Temp + folder;
+    const uint32_t hash = static_cast<uint32_t>(FoldedPathHash(p->Target));
+    std::wcscpy(name, L"tvr");
+    for (int i = 0; i < 8; ++i) name[3 + i] = L"0123456789abcdef"[(hash >> (28 - 4 * i)) & 15];
+    std::wcscpy(name + 11, L".tmp");
+    std::wcscpy(p->Copy, p->Target);
+    for (const char* c = UnsavedSuffix; *c; ++c) p->Copy[n + (c - UnsavedSuffix)] = static_cast<wchar_t>(*c);
+    p->Copy[n + sizeof UnsavedSuffix - 1] = L'\0';
     return true;
 }
 
-// One try at putting temp in the place of path; the error, or ERROR_SUCCESS.
-static DWORD TryPutInPlace(const char* temp, const char* path, bool exists) {
-    if (!exists) return MoveIntoPlace(temp, path) ? ERROR_SUCCESS : GetLastError();
-    if (!DeletableNow(path)) return GetLastError();
-    return ReplaceFileW(Wide(path).data(), Wide(temp).data(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-               ? ERROR_SUCCESS
-                                                                                                 : GetLastError();
+// The number of names (hard links) the file has and whether it has a named (alternate)
+// data stream, which a new file would not have.
+static bool HasMoreThanItsData(const wchar_t* path) {
+    HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool linked = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) && info.nNumberOfLinks > 1;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (linked) return true;
+    WIN32_FIND_STREAM_DATA stream;
+    HANDLE search = FindFirstStreamW(path, FindStreamInfoStandard, &stream, 0);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool named = false;
+    do named = std::wcscmp(stream.cStreamName, L"::$DATA") != 0;
+    while (!named && FindNextStreamW(search, &stream));
+    FindClose(search);
+    return named;
 }
 
-// Puts the written temporary file in the place of `path`, trying again for about
-// ReplaceRetryMilliseconds while another handle blocks it. ReplaceFileA keeps the old file's
-// attributes and security; a new file just moves in. `onlyCopy` is set when the old file is
-// already gone or moved aside while the new one is still at temp, which must then never be
-// deleted, as it is the only copy of the settings.
-static bool PutInPlace(const char* temp, const char* path, bool exists, bool* onlyCopy) {
+// The largest access list a replacement carries over; a file with a longer one is written
+// in place. A file's list of a few entries takes about a hundred bytes.
+constexpr DWORD AccessListBytes = 4096;
+
+// The file's access list (DACL) as a self-relative security descriptor: its size, 0 when the
+// file system keeps none, or more than AccessListBytes when it does not fit.
+static DWORD AccessList(const wchar_t* path, SECURITY_DESCRIPTOR_RELATIVE* descriptor) {
+    DWORD size = 0;
+    if (GetFileSecurityW(path, DACL_SECURITY_INFORMATION, descriptor, AccessListBytes, &size)) return size;
+    return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? AccessListBytes + 1 : 0;
+}
+
+// Gives the new file the old one's access list where it differs from the one the new file
+// got from its folder (an access list of its own); a list that is the same is left as the
+// folder gave it, so it keeps following the folder. False when it cannot be given.
+static bool KeepAccessList(const SavePaths& p) {
+    SECURITY_DESCRIPTOR_RELATIVE kept[AccessListBytes / sizeof(SECURITY_DESCRIPTOR_RELATIVE)],
+        fresh[AccessListBytes / sizeof(SECURITY_DESCRIPTOR_RELATIVE)];
+    const DWORD size = AccessList(p.Target, kept);
+    if (size == 0) return true;
+    if (size > AccessListBytes) return false;
+    if (AccessList(p.Temp, fresh) == size && std::memcmp(kept, fresh, size) == 0) return true;
+    return SetFileSecurityW(p.Temp, DACL_SECURITY_INFORMATION, kept) != 0;
+}
+
+// The attributes of the old file that a new one carries too.
+constexpr DWORD KeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Writes the contents at the start of an open file, cuts it there and flushes it; with
+// `old`, it gets that file's creation time.
+static DWORD WriteAndFlush(HANDLE h, const std::string& contents, const WIN32_FILE_ATTRIBUTE_DATA* old) {
+    DWORD written = 0;
+    if (!contents.empty() && !WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr))
+        return GetLastError();
+    if (written != contents.size()) return ERROR_WRITE_FAULT;
+    if (old && !SetFileTime(h, &old->ftCreationTime, nullptr, nullptr)) return GetLastError();
+    return LastErrorUnless(SetEndOfFile(h) && FlushFileBuffers(h));
+}
+
+// Opens a file to write it, trying again while another handle blocks it (with `retry`); the
+// handle, or INVALID_HANDLE_VALUE with the error in *error.
+static HANDLE OpenToWrite(const wchar_t* path, DWORD creation, bool retry, DWORD* error) {
     for (int attempt = 1;; ++attempt) {
-        const DWORD error = TryPutInPlace(temp, path, exists);
-        if (error == ERROR_SUCCESS) return true;
-        if (exists && (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)) {
-            *onlyCopy = true;
-            exists = false;  // only the move is left to do
-            continue;
-        }
-        if (!IsSharingError(error) || attempt >= ReplaceRetryCount) return false;
+        HANDLE h = CreateFileW(path, GENERIC_WRITE, creation == OPEN_EXISTING ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0,
+                               nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+        *error = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (*error == ERROR_SUCCESS || !retry || !IsSharingError(*error) || attempt >= ReplaceRetryCount) return h;
         Sleep(ReplaceRetryPauseMilliseconds);
     }
 }
 
-// The folder of a path, for the temporary file: a file in a root keeps the root's
-// separator, since "C:" alone names the drive's current folder.
-static std::string FolderOf(const char* path) {
-    std::vector<char> folder(path, path + std::strlen(path) + 1);
-    char* slash = std::strrchr(folder.data(), '\\');
-    if (char* forward = std::strrchr(folder.data(), '/'); forward > slash) slash = forward;
-    if (!slash) return ".";
-    if (slash == folder.data() || (slash == folder.data() + 2 && folder[1] == ':')) slash[1] = '\0';
-    else *slash = '\0';
-    return folder.data();
+// Writes a whole file: the temporary one (anew, with `old`'s creation time and attributes)
+// or, in place, the file itself. *touched tells whether the file was opened.
+static DWORD WriteFileAt(const wchar_t* path, const std::string& contents, bool inPlace,
+                         const WIN32_FILE_ATTRIBUTE_DATA* old, bool* touched = nullptr) {
+    DWORD error;
+    if (!inPlace) DeleteFileW(path);  // a killed save's, which may be hidden: CREATE_ALWAYS would refuse it
+    HANDLE h = OpenToWrite(path, inPlace ? OPEN_EXISTING : CREATE_ALWAYS, inPlace, &error);
+    if (touched) *touched = h != INVALID_HANDLE_VALUE;
+    if (h == INVALID_HANDLE_VALUE) return error;
+    error = WriteAndFlush(h, contents, old);
+    if (!CloseHandle(h) && error == ERROR_SUCCESS) error = GetLastError();
+    if (error == ERROR_SUCCESS && old && (old->dwFileAttributes & KeptAttributes))
+        error = LastErrorUnless(SetFileAttributesW(path, old->dwFileAttributes & KeptAttributes));
+    return error;
 }
 
-static bool WriteTemporary(const char* temp, const std::string& contents) {
-    HANDLE h = OpenFile(temp, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = contents.empty() ||
-              (WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
-               written == contents.size());
-    ok = FlushFileBuffers(h) && ok;
-    return CloseHandle(h) && ok;
+// Moves the written temporary file over the target in one rename, which other processes see
+// as the old file or the new, never as none, trying again while another handle blocks it.
+// The target is first opened for deletion, as a rename over it needs: Windows refuses to
+// rename over a file that another handle holds without delete sharing, and so does this
+// check under Wine, whose rename would not wait for that handle.
+static DWORD MoveOver(const SavePaths& p, bool exists) {
+    for (int attempt = 1;; ++attempt) {
+        DWORD error = ERROR_SUCCESS;
+        if (exists) {
+            HANDLE h = CreateFileW(p.Target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h == INVALID_HANDLE_VALUE) error = GetLastError();
+            else CloseHandle(h);
+        }
+        if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND)
+            error = LastErrorUnless(MoveFileExW(p.Temp, p.Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+        if (error == ERROR_SUCCESS || !IsSharingError(error) || attempt >= ReplaceRetryCount) return error;
+        Sleep(ReplaceRetryPauseMilliseconds);
+    }
 }
 
-// Writes the contents over the file itself, which keeps its every name (a replacement would
-// leave its other hard links with the old text): first the complete text into the copy
-// beside it (through `temp`, so that the copy is whole whenever it is there), then over the
-// file, flushed, and the copy goes. A failure while the file is written over keeps the copy.
-static bool WriteInPlace(const char* path, const char* temp, const std::string& contents) {
-    const std::string copy = std::string(path) + UnsavedSuffix;
-    if (!WriteTemporary(temp, contents) ||
-        !MoveFileTo(temp, copy.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        RemoveFile(temp);
-        return false;
+// Writes the contents over the file itself, which keeps its every name, stream, attribute
+// and access list: first the complete text into the copy beside it (through the temporary
+// file, so that the copy is whole whenever it is there), then over the file, flushed, and
+// the copy goes. A file that another handle keeps from being written is tried again as a
+// replacement is. A failure while the file is written over keeps the copy.
+static DWORD WriteInPlace(const SavePaths& p, const std::string& contents) {
+    DWORD error = WriteFileAt(p.Temp, contents, false, nullptr);
+    if (error == ERROR_SUCCESS) error = LastErrorUnless(MoveFileExW(p.Temp, p.Copy, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    if (error != ERROR_SUCCESS) {
+        DeleteFileW(p.Temp);
+        return error;
     }
-    HANDLE h = OpenFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL);
-    if (h == INVALID_HANDLE_VALUE) {
-        RemoveFile(copy.c_str());
-        return false;
+    bool touched = false;
+    error = WriteFileAt(p.Target, contents, true, nullptr, &touched);
+    if (error == ERROR_SUCCESS || !touched) DeleteFileW(p.Copy);
+    return error;
+}
+
+// Writes the temporary file with the old file's creation time, attributes and access list,
+// and moves it over the old file; or writes in place where the new file cannot have all of
+// them.
+static DWORD Replace(const SavePaths& p, const std::string& contents, const WIN32_FILE_ATTRIBUTE_DATA* old) {
+    DWORD error = WriteFileAt(p.Temp, contents, false, old);
+    if (error == ERROR_SUCCESS && old && !KeepAccessList(p)) {
+        DeleteFileW(p.Temp);
+        return WriteInPlace(p, contents);
     }
-    DWORD written = 0;
-    bool ok = contents.empty() ||
-              (WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
-               written == contents.size());
-    ok = ok && SetEndOfFile(h) && FlushFileBuffers(h);
-    ok = CloseHandle(h) && ok;
-    if (ok) RemoveFile(copy.c_str());
-    return ok;
+    if (error == ERROR_SUCCESS) error = MoveOver(p, old != nullptr);
+    if (error != ERROR_SUCCESS) DeleteFileW(p.Temp);
+    return error;
 }
 
 bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* written, std::string* reason) {
     if (written) *written = FileStamp{};
     if (contents.size() > MaxWholeFileBytes) return StoreFailure(reason, "would be larger than 64 MB");
-    if (path[0] == '\0') return false;
-    const DWORD attributes = FileAttributes(path);
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
-    const std::string folder = FolderOf(path);
-    const Wide wideFolder(folder.c_str());
-    if (std::wcslen(wideFolder.data()) > MAX_PATH - 14) return false;
-    RemoveStaleTemporaries(folder);
-    wchar_t wideTemp[MAX_PATH + 16];
-    if (!GetTempFileNameW(wideFolder.data(), L"tvr", 0, wideTemp)) return false;
-    const std::string tempName = Utf8(wideTemp);
-    const char* temp = tempName.c_str();
-    bool ok = false;
-    if (exists && LinkCount(path) > 1) {
-        ok = WriteInPlace(path, temp, contents);
-    } else {
-        bool onlyCopy = false;
-        ok = WriteTemporary(temp, contents) && PutInPlace(temp, path, exists, &onlyCopy);
-        // The only copy of the settings is kept under a name that no later save sweeps away.
-        if (!ok && onlyCopy) MoveFileTo(temp, (std::string(path) + UnsavedSuffix).c_str(), MOVEFILE_REPLACE_EXISTING);
-        else if (!ok) RemoveFile(temp);
-    }
-    // The session's lock is held, so no other save can have come between.
-    if (ok && written) *written = ReadFileStamp(path);
-    return ok;
+    if (path[0] == '\0') return StoreFailure(reason, "no file name could be formed");
+    SavePaths p;
+    if (!NameTemporaries(path, &p)) return StoreFailure(reason, "its path is too long");
+    WIN32_FILE_ATTRIBUTE_DATA old;
+    const bool exists = GetFileAttributesExW(p.Target, GetFileExInfoStandard, &old) != 0;
+    DWORD error = exists ? ERROR_SUCCESS : GetLastError();
+    if (!exists && error != ERROR_FILE_NOT_FOUND) return StoreFailure(reason, SystemReason(error));
+    if (exists && (old.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return StoreFailure(reason, "is a folder");
+    if (exists && (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) return StoreFailure(reason, "the file is read-only");
+    error = exists && HasMoreThanItsData(p.Target) ? WriteInPlace(p, contents) : Replace(p, contents, exists ? &old : nullptr);
+    if (error != ERROR_SUCCESS) return StoreFailure(reason, SystemReason(error));
+    // The file's lock is held, so no other save can have come between.
+    if (written) *written = ReadFileStamp(path);
+    return true;
 }
 
-// GetTempFileNameA's names cannot tell which file a save was writing: only the sweep of
-// stale ones that every save makes removes them.
-void RemoveLeftTemporaries(const char*) {}
+void RemoveLeftTemporaries(const char* path) {
+    SavePaths p;
+    if (path && path[0] != '\0' && NameTemporaries(path, &p) && GetFileAttributesW(p.Target) != INVALID_FILE_ATTRIBUTES)
+        DeleteFileW(p.Temp);
+}

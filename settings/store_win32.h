@@ -1,5 +1,5 @@
-// What the Win32 store files share: the file functions on UTF-8 paths, the system's reason
-// for an error, and file times.
+// What the Win32 store files share: the file functions on UTF-8 paths, the file that a path
+// finally names, the system's reason for an error, and file times.
 #pragma once
 #include "store_platform.h"
 #include "wide_win32.h"
@@ -15,6 +15,18 @@ inline BOOL MoveFileTo(const char* from, const char* to, DWORD flags) {
     return MoveFileExW(Wide(from).data(), Wide(to).data(), flags);
 }
 inline BOOL RemoveFile(const char* path) { return DeleteFileW(Wide(path).data()); }
+
+// Puts into `final` (WideUnits long) the path of the file that `path` names once every link
+// on the way is resolved (symbolic links, junctions, a subst drive, 8.3 short names, a mapped
+// drive as its UNC path), as GetFinalPathNameByHandleW gives it, without its "\\?\" prefix.
+// For a file that does not exist, the final path of its folder and its own name; `path`
+// itself when neither can be opened. Saves replace this file, in its own folder, so that a
+// link stays a link, and lock it, so that every name of one file takes one lock.
+void FinalPath(const char* path, wchar_t* final);
+
+// A 64-bit FNV-1a hash of a path upper-cased as the file system compares names, so that
+// paths that differ only in letter case give one hash.
+uint64_t FoldedPathHash(const wchar_t* path);
 
 // The system's text for an error code, without its line end.
 std::string SystemReason(DWORD error);

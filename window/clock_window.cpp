@@ -33,6 +33,20 @@ static void ShowSelectionInTitle() {
 }
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
+// Selection hands off to the settings: a shown clock first paints the new event, so that the
+// face never waits while a save waits for a file that another program holds; then the save,
+// whose failure is told once. The start's own selection, before the window is shown, tells
+// nothing: a file that cannot be written is told at the first change that is lost.
+static void SaveSelection(int32_t index) {
+    const bool shown = ClockWindow && (GetWindowLongW(ClockWindow, GWL_STYLE) & WS_VISIBLE);
+    if (shown) {
+        RepaintClock();
+        UpdateWindow(ClockWindow);
+    }
+    SaveCurrentEvent(index);
+    if (shown) TellSaveFailure(ClockWindow, nullptr);
+}
+
 // A name in lines of at most NameLineUnits UTF-16 units, and at most ShownNameLines of
 // them: the message box breaks lines only at blanks, and a path past the limit would
 // otherwise run off both sides of the screen. A longer name is cut (it is past the limit).
@@ -70,7 +84,7 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* create) {
     ResetClockFace();
     ResetPointer();
     AttachSelectionWindow({ShowSelectionInTitle, RepaintClock});
-    AttachSettingsToSelection();
+    AttachSelectionSave(SaveSelection);
     CreateClockFont(hwnd, LoadFont());
     ReadSeparators();
     const LoadedSettings loaded = LoadSettings();
@@ -85,10 +99,12 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* create) {
     return 0;
 }
 
-// Destruction: timer, position, class brush, font, event list, then the quit message.
+// Destruction: timer, position (a failed save is told, without the window that is going),
+// class brush, font, event list, then the quit message.
 static LRESULT OnDestroy(HWND hwnd) {
     StopTickTimer(hwnd);
     SavePosition(WindowPos);
+    TellSaveFailure(nullptr, nullptr);
     ReplaceClassBrush(hwnd, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     DeleteClockFont();
     ReleaseEventBlock(EventList);

@@ -22,6 +22,7 @@ static void FontCommand(HWND hwnd) {
     if (!ChooseClockFont(hwnd, &choice) || !ReplaceClockFont(hwnd, choice)) return;
     ForceNewLayout(hwnd);
     SaveFont(FontDescription);
+    TellSaveFailure(hwnd, nullptr);
 }
 
 // No repaint: the new colour shows as the ticks repaint the face.
@@ -29,14 +30,14 @@ static void CharColorCommand(HWND hwnd) {
     uint32_t color;
     if (!ChooseCharColor(&color)) return;
     SetCharColor(hwnd, color);
-    if (!SaveCharColor(CharColor, CustomColors)) TellUser(hwnd, "Couldn't save character color.", MB_ICONINFORMATION);
+    if (!SaveCharColor(CharColor, CustomColors)) TellSaveFailure(hwnd, "Couldn't save character color.");
 }
 
 static void BackColorCommand(HWND hwnd) {
     uint32_t color;
     if (!ChooseBackColor(&color)) return;
     SetBackColor(hwnd, color);
-    if (!SaveBackColor(BackColor, CustomColors)) TellUser(hwnd, "Couldn't save background color.", MB_ICONINFORMATION);
+    if (!SaveBackColor(BackColor, CustomColors)) TellSaveFailure(hwnd, "Couldn't save background color.");
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
@@ -71,6 +72,7 @@ static void NoborderCommand(HWND hwnd) {
     CheckMenuItem(SystemMenu, CmdNoborder, MF_BYCOMMAND | (NoborderFlag ? MF_CHECKED : MF_UNCHECKED));
     SaveNoborder(NoborderFlag);
     ForceNewLayout(hwnd);
+    TellSaveFailure(hwnd, nullptr);
 }
 
 bool RunMenuCommand(HWND hwnd, UINT command) {

@@ -157,6 +157,28 @@ TEST(TemplateTest, FieldsAreFilledAndBadTemplatesAreRefused) {
     EXPECT_EQ(TotalSeconds(f), 93784);
 }
 
+// A field's last # run and the # run that the text after it starts with are one run to tmux.
+TEST(TemplateTest, TmuxEscapesSeeTheHashRunsOfTheTextsAfterAField) {
+    FaceFields f{"C#", " C# 1/02:03:04  ", "(GMT) Monrovia", false, 1, 2, 3, 4, 86400};
+    const struct {
+        const char* text;
+        const char* out;
+    } cases[] = {
+        {"{name}#[fg=red]X", "C###[fg=red]X"},
+        {"{name}##[x]", "C####[x]"},
+        {"{name}{sign}#[fg=red]X", "C###[fg=red]X"},  // an empty field between them
+        {"{name}## x", "C###### x"},
+        {"{name}#{{host}}", "C#####{host}"},
+        {"{name}", "C####"},
+    };
+    for (const auto& c : cases) {
+        FormatTemplate parts;
+        std::string error;
+        ASSERT_TRUE(ParseTemplate(c.text, &parts, &error)) << error;
+        EXPECT_EQ(RenderTemplate(parts, f, TmuxEscaped), c.out) << c.text;
+    }
+}
+
 TEST(IsoUtcTest, InstantsAcrossTheCalendar) {
     const struct {
         int64_t instant;

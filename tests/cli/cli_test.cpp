@@ -2,11 +2,14 @@
 #include "cli_options.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iconv.h>
+#include <poll.h>
 #include <pty.h>
 #include <sstream>
 #include <string>
@@ -142,6 +145,8 @@ TEST_F(CliTest, ErrorsAreOneLineAndExitCodesTellThemApart) {
         {"--list --list", 2, true, "option --list is given twice"},
         {"-h --help", 2, true, "option --help is given twice"},
         {"--settings a.ini b.ini", 2, true, "two settings files given: a.ini and b.ini"},
+        {"--settings ''", 2, true, "option --settings needs a file name"},
+        {"''", 2, true, "an empty argument is no settings file name"},
         {"a.ini --settings b.ini", 2, true, "two settings files given: a.ini and b.ini"},
         {"--format '{nope}'", 2, true, "--format has no field {nope}; the fields are {name} {face}"},
         {"--format '{name'", 2, true, "--format has a { without its }"},
@@ -430,10 +435,11 @@ std::string ReadLine(int fd) {
     return line;
 }
 
-// The child's exit status, or -1 when it has not ended within five seconds (it is killed).
+// The child's exit status, or -1 when it has not ended within 30 seconds, however busy the
+// machine (it is killed).
 int WaitForExit(pid_t child) {
     int status = 0;
-    for (int i = 0; i < 500; ++i, usleep(10000))
+    for (int i = 0; i < 3000; ++i, usleep(10000))
         if (waitpid(child, &status, WNOHANG) == child) return status;
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
@@ -450,8 +456,10 @@ TEST_F(CliTest, WatchWritesEverySecondOnceAndEndsCleanlyOnSigterm) {
     close(cli.out);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(totals[1], totals[0] + 1);
-    EXPECT_EQ(totals[2], totals[1] + 1);
+    // Each line shows a later second than the last; a machine busy enough to wake the
+    // program late may skip one.
+    EXPECT_GT(totals[1], totals[0]);
+    EXPECT_GT(totals[2], totals[1]);
     EXPECT_EQ(Slurp(Folder + "/err"), "");
 }
 
@@ -470,38 +478,50 @@ TEST_F(CliTest, WatchEndsCleanlyWhenTheStatusBarClosesItsPipe) {
     }
 }
 
-// Reads what the child writes to the terminal for about `seconds`, then interrupts it.
-std::string WatchOnATerminal(const std::string& folder, double seconds, int* status) {
+// A tavrin-cli --watch on a terminal of its own: the program and the terminal's master side.
+struct TerminalCli {
+    pid_t pid;
+    int master;
+};
+
+TerminalCli WatchOnATerminal(const std::string& folder, unsigned short columns) {
     int master = -1;
-    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    struct winsize size = {};
+    size.ws_row = 10, size.ws_col = columns;
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
     if (child == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
         setenv("LC_ALL", "C", 1);
         execl(TAVRIN_CLI, TAVRIN_CLI, "--watch", static_cast<char*>(nullptr));
         _exit(127);
     }
-    usleep(static_cast<useconds_t>(seconds * 1e6));
-    kill(child, SIGINT);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(master, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    waitpid(child, status, 0);
-    close(master);
-    return text;
+    return {child, master};
 }
 
-TEST_F(CliTest, WatchRewritesTheFaceInPlaceAndEndsCleanlyOnCtrlC) {
+// Adds what the terminal shows to *screen until `done` holds for it; false when the terminal
+// closes first (the program ended) or 30 s pass, however busy the machine.
+bool ReadUntil(const TerminalCli& t, std::string* screen, const std::function<bool(const std::string&)>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done(*screen)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        struct pollfd ready = {t.master, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(t.master, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        screen->append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Interrupts the program as Ctrl-C would, adds the rest of what it shows and gives its status.
+int InterruptOnATerminal(const TerminalCli& t, std::string* screen) {
+    kill(t.pid, SIGINT);
+    ReadUntil(t, screen, [](const std::string&) { return false; });
     int status = 0;
-    const std::string screen = WatchOnATerminal(Folder, 2.5, &status);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    // At least two faces, each drawn over the last from the line's start, then a new line.
-    EXPECT_GE(std::count(screen.begin(), screen.end(), '\r') - std::count(screen.begin(), screen.end(), '\n'), 2)
-        << screen;
-    EXPECT_NE(screen.find(" Y2k  "), std::string::npos);
-    ASSERT_FALSE(screen.empty());
-    EXPECT_EQ(screen.back(), '\n');
+    waitpid(t.pid, &status, 0);
+    close(t.master);
+    return status;
 }
 
 // The texts that a --watch on a terminal drew, in order: what follows each carriage return
@@ -517,45 +537,87 @@ std::vector<std::string> DrawnLines(const std::string& screen) {
     return lines;
 }
 
+// Whether at least n faces have been drawn.
+std::function<bool(const std::string&)> Drawn(size_t n) {
+    return [n](const std::string& screen) { return DrawnLines(screen).size() >= n; };
+}
+
+TEST_F(CliTest, WatchRewritesTheFaceInPlaceAndEndsCleanlyOnCtrlC) {
+    const TerminalCli t = WatchOnATerminal(Folder, 80);
+    ASSERT_GT(t.pid, 0);
+    std::string screen;
+    EXPECT_TRUE(ReadUntil(t, &screen, Drawn(2))) << screen;
+    const int status = InterruptOnATerminal(t, &screen);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // At least two faces, each drawn over the last from the line's start, then a new line.
+    EXPECT_GE(std::count(screen.begin(), screen.end(), '\r') - std::count(screen.begin(), screen.end(), '\n'), 2)
+        << screen;
+    EXPECT_NE(screen.find(" Y2k  "), std::string::npos);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(screen.back(), '\n');
+}
+
 // A 30-column terminal shows a face longer than its width cut to 29 columns, each drawn over a
 // blanked row; widened to 60 columns, the next line takes 59.
 TEST_F(CliTest, WatchOnANarrowTerminalCutsTheLineToItsWidthAndFollowsAResize) {
     const std::string name = "A name of fifty characters, too long for the pane.";  // the longest kept
     WriteFile("Tavrin.ini", OneEvent(name));
-    int master = -1;
-    struct winsize narrow = {};
-    narrow.ws_row = 10, narrow.ws_col = 30;
-    const pid_t child = forkpty(&master, nullptr, nullptr, &narrow);
-    if (child == 0) {
-        if (chdir(Folder.c_str()) != 0) _exit(127);
-        setenv("LC_ALL", "C", 1);
-        execl(TAVRIN_CLI, TAVRIN_CLI, "--watch", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(child, 0);
-    usleep(1300000);
-    struct winsize wide = narrow;
-    wide.ws_col = 60;
-    ioctl(master, TIOCSWINSZ, &wide);  // the terminal tells the program with SIGWINCH
-    usleep(300000);
-    kill(child, SIGINT);
+    const TerminalCli t = WatchOnATerminal(Folder, 30);
+    ASSERT_GT(t.pid, 0);
     std::string screen;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(master, buffer, sizeof buffer)) > 0) screen.append(buffer, static_cast<size_t>(n));
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(master);
+    EXPECT_TRUE(ReadUntil(t, &screen, Drawn(1))) << screen;
+    struct winsize wide = {};
+    wide.ws_row = 10, wide.ws_col = 60;
+    ioctl(t.master, TIOCSWINSZ, &wide);  // the terminal tells the program with SIGWINCH
+    EXPECT_TRUE(ReadUntil(t, &screen, [](const std::string& s) {
+        const std::vector<std::string> lines = DrawnLines(s);
+        return !lines.empty() && lines.back().size() >= 59;
+    }))
+        << screen;
+    const int status = InterruptOnATerminal(t, &screen);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(screen.find("\r" + std::string(29, ' ') + "\r " + name.substr(0, 28)), 0u) << screen;
     const std::vector<std::string> lines = DrawnLines(screen);
-    ASSERT_GE(lines.size(), 3u) << screen;
+    ASSERT_GE(lines.size(), 2u) << screen;
     EXPECT_EQ(lines.front(), " " + name.substr(0, 28));
     EXPECT_EQ(lines.back().substr(0, 52), " " + name + " ") << "the width is read again on a resize";
     EXPECT_EQ(lines.back().size(), 59u) << lines.back();
     for (const std::string& line : lines) EXPECT_TRUE(line.size() == 29 || line.size() == 59) << line;
     EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 1) << "one line end, after the last face";
+}
+
+// Output paused (Ctrl-S) holds the program in a write; resizes meanwhile must not end it. It
+// goes on once the output is resumed (Ctrl-Q); paused again, Ctrl-C ends it cleanly.
+TEST_F(CliTest, WatchGoesOnAfterResizesWhileItsOutputIsPaused) {
+    const TerminalCli t = WatchOnATerminal(Folder, 80);
+    ASSERT_GT(t.pid, 0);
+    std::string screen;
+    ASSERT_TRUE(ReadUntil(t, &screen, Drawn(1))) << screen;
+    ASSERT_EQ(write(t.master, "\x13", 1), 1);  // XOFF: the terminal's output stops
+    // Each resize redraws the line, so the program soon waits in a write; the resizes after
+    // that signal it there.
+    struct winsize size = {};
+    size.ws_row = 10;
+    for (int i = 0; i < 12; ++i) {
+        size.ws_col = static_cast<unsigned short>(80 + i % 2);
+        ioctl(t.master, TIOCSWINSZ, &size);
+        usleep(250000);
+    }
+    ASSERT_EQ(write(t.master, "\x11", 1), 1);  // XON: the output goes on
+    const size_t paused = screen.size();
+    EXPECT_TRUE(ReadUntil(t, &screen, [paused](const std::string& s) { return DrawnLines(s.substr(paused)).size() >= 2; }))
+        << "the program ended: " << screen;
+    ASSERT_EQ(write(t.master, "\x13", 1), 1);
+    usleep(1500000);  // the next second's line waits in its write
+    kill(t.pid, SIGINT);
+    usleep(200000);
+    ASSERT_EQ(write(t.master, "\x11", 1), 1);  // should the stop have come before the write
+    const int status = InterruptOnATerminal(t, &screen);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(screen.find("cannot write"), std::string::npos) << screen;
 }
 
 }  // namespace

@@ -54,6 +54,81 @@ TEST(Utf16ConversionTest, RoundTripsAndCutsBeforeAWholeCharacter) {
     EXPECT_EQ(std::u16string(wide), u"x\ufffd\ufffd");
 }
 
+// Each form at the edges of what UTF-8 allows: the shortest forms of each length, the
+// overlong forms just below them, the surrogates' range and the end of the code space.
+TEST(ReadUtf8Test, TakesTheShortestFormsAndRefusesOverlongSurrogateAndTooLargeOnes) {
+    const uint32_t Invalid = 0xFFFFFFFF;
+    const struct {
+        const char* bytes;
+        uint32_t c;  // Invalid: refused, as U+FFFD of one byte
+    } cases[] = {
+        {"\x7f", 0x7F},
+        {"\xc2\x80", 0x80},
+        {"\xdf\xbf", 0x7FF},
+        {"\xc0\x80", Invalid},                   // NUL in two bytes
+        {"\xc1\xbf", Invalid},                   // U+007F in two bytes
+        {"\xe0\x80\x80", Invalid},               // NUL in three bytes
+        {"\xe0\x9f\xbf", Invalid},               // U+07FF in three bytes
+        {"\xe0\xa0\x80", 0x800},
+        {"\xed\x9f\xbf", 0xD7FF},
+        {"\xed\xa0\x80", Invalid},               // U+D800, a surrogate
+        {"\xed\xaf\xbf", Invalid},               // U+DBFF
+        {"\xed\xb0\x80", Invalid},               // U+DC00
+        {"\xed\xbf\xbf", Invalid},               // U+DFFF
+        {"\xee\x80\x80", 0xE000},
+        {"\xef\xbf\xbf", 0xFFFF},
+        {"\xf0\x80\x80\x80", Invalid},           // NUL in four bytes
+        {"\xf0\x8f\xbf\xbf", Invalid},           // U+FFFF in four bytes
+        {"\xf0\x90\x80\x80", 0x10000},
+        {"\xf4\x8f\xbf\xbf", 0x10FFFF},
+        {"\xf4\x90\x80\x80", Invalid},           // U+110000
+        {"\xf5\x80\x80\x80", Invalid},           // a lead byte past U+10FFFF
+        {"\xf7\xbf\xbf\xbf", Invalid},           // U+1FFFFF
+        {"\x80", Invalid},                        // a continuation byte alone
+        {"\xe2\x82", Invalid},                    // cut short
+        {"\xe2\x28\xa1", Invalid},                // a continuation that is none
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = c.bytes;
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        size_t length = 0;
+        bool valid = false;
+        const uint32_t read = ReadUtf8(bytes.data(), bytes.size(), 0, &length, &valid);
+        EXPECT_EQ(valid, c.c != Invalid);
+        EXPECT_EQ(read, c.c != Invalid ? c.c : ReplacementCharacter);
+        EXPECT_EQ(length, c.c != Invalid ? bytes.size() : 1u);
+        EXPECT_EQ(IsValidUtf8(bytes.data(), bytes.size()), c.c != Invalid);
+    }
+}
+
+// The surrogates' bounds: the first and last pairs stand for U+10000 and U+10FFFF, both ways;
+// a half without its partner, or the halves in the wrong order, becomes U+FFFD.
+TEST(Utf16ConversionTest, SurrogatePairsAtTheEdgesOfTheirRanges) {
+    const struct {
+        std::u16string wide;
+        const char* utf8;
+        bool roundTrip;  // the UTF-8 converts back to the same units
+    } cases[] = {
+        {{0xD800, 0xDC00}, "\xf0\x90\x80\x80", true},
+        {{0xDBFF, 0xDFFF}, "\xf4\x8f\xbf\xbf", true},
+        {{0xD7FF, 0xE000}, "\xed\x9f\xbf\xee\x80\x80", true},
+        {{0xDBFF}, "\xef\xbf\xbd", false},
+        {{0xDFFF, 0xDBFF}, "\xef\xbf\xbd\xef\xbf\xbd", false},
+        {{0xDC00, u'a'}, "\xef\xbf\xbd" "a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.utf8)));
+        char utf8[16];
+        Utf16ToUtf8(c.wide.c_str(), utf8, sizeof utf8);
+        EXPECT_EQ(std::string(utf8), c.utf8);
+        char16_t wide[8];
+        Utf8ToUtf16(c.utf8, wide, 8);
+        if (c.roundTrip) {
+            EXPECT_EQ(std::u16string(wide), c.wide);
+        }
+    }
+}
+
 // The halves of a pair belong together: a half without its partner is found and dropped
 // wherever it stands, a pair whole is kept, and positions in the text move with the units
 // that stay.

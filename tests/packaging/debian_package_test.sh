@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package of tavrin-cli from a build folder, checks what it says of itself,
-# unpacks it into a temporary folder (never into the system) and runs the program from there.
+# unpacks it into a temporary folder (never into the system) and runs the program from there;
+# then checks what the package holds (a stripped program, the compressed manual page with
+# every option that --help shows, the copyright file), and that `cmake --install` into a
+# temporary prefix installs the same.
 #
 # Usage: debian_package_test.sh BUILD_DIR VERSION
 set -u
@@ -23,11 +26,44 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Depends) == *libc6* ]] || fail "Depends does not name libc6: $(field Depends)"
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "no Maintainer or Description: $info"
 
+# Text with every run of blanks and line ends made one blank.
+squeezed() { tr -s ' \t\n' '   '; }
+
+# Checks the files installed under $1 (its bin/tavrin-cli, share/man and share/doc), named $2.
+check_installed() {
+    local root=$1 what=$2 page=$1/share/man/man1/tavrin-cli.1.gz program=$1/bin/tavrin-cli help shown
+    [ -x "$program" ] || fail "$what: no program"
+    readelf -S "$program" | grep -q '\.symtab' && fail "$what: the program is not stripped"
+    gzip -t "$page" 2>/dev/null || fail "$what: the manual page is not compressed"
+    zcat "$page" | grep -q '^\.TH TAVRIN-CLI 1 .*'"$version" || fail "$what: the manual page has no title line"
+    head -1 "$root/share/doc/tavrin-cli/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+        fail "$what: no machine-readable copyright file"
+    # Lines too long to break, so that no word is hyphenated: each option with its text as --help
+    # shows it must be in the page as man shows it.
+    shown=$(zcat "$page" | LC_ALL=C groff -man -Tascii -rLL=2000n -P-cbou 2>/dev/null | squeezed)
+    help=$(LC_ALL=C "$program" --help) || fail "$what: --help failed"
+    [[ $shown == *"tavrin-cli [--settings FILE | FILE]"* ]] || fail "$what: the manual page has no synopsis: $shown"
+    local option=
+    while IFS= read -r line; do
+        if [[ $line == "  -"* ]]; then
+            [ -z "$option" ] || [[ $shown == *"$(squeezed <<<"$option")"* ]] || fail "$what: the manual page lacks \"$option\""
+            option=$line
+        elif [ -n "$option" ]; then
+            option+=" $line"
+        fi
+    done <<<"$help"
+    [[ $shown == *"$(squeezed <<<"$option")"* ]] || fail "$what: the manual page lacks \"$option\""
+}
+
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
 files=$(cd "$tmp/root" && find . -type f | sort | tr '\n' ' ')
-[ "$files" = "./usr/bin/tavrin-cli ./usr/share/man/man1/tavrin-cli.1 " ] || fail "the package holds: $files"
-grep -q '^\.TH TAVRIN-CLI 1 .*'"$version" "$tmp/root/usr/share/man/man1/tavrin-cli.1" || fail "the manual page has no title line"
+[ "$files" = "./usr/bin/tavrin-cli ./usr/share/doc/tavrin-cli/copyright ./usr/share/man/man1/tavrin-cli.1.gz " ] ||
+    fail "the package holds: $files"
+check_installed "$tmp/root/usr" "the package"
 
 face=$(cd "$tmp" && LC_ALL=C "$tmp/root/usr/bin/tavrin-cli" --at 946976706) || fail "the unpacked program failed"
 [ "$face" = " Y2k  3/04:05:06  " ] || fail "the unpacked program printed \"$face\""
+
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null || fail "cmake --install failed"
+check_installed "$tmp/prefix" "cmake --install"
 echo "debian_package_test: $deb passes"

@@ -13,6 +13,8 @@ fail() { echo "windows_zip_test: FAIL: $*" >&2; exit 1; }
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-zip.XXXXXX") || exit 1
 trap 'rm -rf "$tmp"' EXIT
 
+# The script builds what the zip needs: scripts/run.sh, say, builds Tavrin.exe alone.
+rm -f "$build/cli/tavrin-cli.exe"
 zip=$("$here/../../scripts/package-windows.sh" "$build") || fail "package-windows.sh failed"
 [ "$(basename "$zip")" = "Tavrin-$version-win64.zip" ] || fail "the zip is $zip"
 entries=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')

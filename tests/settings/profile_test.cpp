@@ -487,6 +487,7 @@ TEST_F(ProfileFileTest, AFileThatCannotBeReadIsNotWrittenOver) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write was made; 2: root could not be given up";
     }
+    ASSERT_EQ(chmod(File.c_str(), 0600), 0);  // so that the test itself may read it back
     EXPECT_EQ(ReadFile(File), bytes);
 }
 
@@ -499,7 +500,11 @@ TEST_F(ProfileFileTest, AReplacedFileKeepsItsModeAndOwner) {
         EXPECT_EQ(Mode(), mode);
         EXPECT_EQ(ReadFile(File), "[s]\r\nk=2\r\n");
     }
-    if (geteuid() != 0) GTEST_SKIP() << "only root can give the file to another owner";
+}
+
+TEST_F(ProfileFileTest, AReplacedFileKeepsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the file to another owner";
+    WriteFile(File, "[s]\r\nk=2\r\n");
     ASSERT_EQ(chown(File.c_str(), 4321, 4322), 0);
     ASSERT_TRUE(ProfileWriteString("s", "k", "3", File.c_str()));
     struct stat st;
@@ -522,57 +527,72 @@ bool SavesAsNobody(const Save& save, const std::vector<gid_t>& groups) {
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// What a replacement would lose makes the save write in place: another name of the file, an
-// owner that the saver cannot give a new file. Attributes travel with a replacement. Either
-// way the file keeps its names, owner, group, mode and attributes, and nothing is left over.
-TEST_F(ProfileFileTest, ASaveKeepsTheFilesNamesOwnerAndAttributes) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the file to another owner";
+// Saves the file after `make` has set it up, as root or, with `saverGroups`, as nobody in those
+// groups, and checks that it keeps its names, owner, group, mode and attributes, and that
+// nothing is left over.
+void ExpectASaveKeepsTheFile(const std::string& file, const std::function<void()>& make,
+                             const std::vector<gid_t>& saverGroups) {
+    const std::string folder = std::filesystem::path(file).parent_path().string(), other = folder + "/other.ini";
+    std::filesystem::remove(other);
+    std::filesystem::remove(file);
+    std::ofstream(file, std::ios::binary) << "[s]\r\nk=1\r\n";
+    make();
+    struct stat before;
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    char tag[16] = "";
+    const ssize_t tagged = getxattr(file.c_str(), "user.tag", tag, sizeof tag);
+    auto save = [&] { return ProfileWriteString("s", "k", "2", file.c_str()); };
+    EXPECT_TRUE(saverGroups.empty() ? save() : SavesAsNobody(save, saverGroups));
+    EXPECT_EQ(ReadFile(file), "[s]\r\nk=2\r\n");
+    struct stat after;
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    char tagAfter[16] = "";
+    EXPECT_EQ(getxattr(file.c_str(), "user.tag", tagAfter, sizeof tagAfter), tagged);
+    EXPECT_STREQ(tagAfter, tag);
+    if (before.st_nlink > 1) {
+        EXPECT_EQ(ReadFile(other), "[s]\r\nk=2\r\n");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "Tavrin.ini" || name == "other.ini") << name;
+    }
+}
+
+// What a replacement would lose makes the save write in place: another name of the file.
+// Attributes travel with a replacement.
+TEST_F(ProfileFileTest, ASaveKeepsTheFilesNamesAndAttributes) {
     const std::string other = Folder + "/other.ini";
-    const gid_t staff = 50;
-    struct Case {
+    const struct {
         const char* name;
         std::function<void()> make;
-        std::vector<gid_t> saverGroups;  // empty: root saves
-    };
-    const Case cases[] = {
-        {"a second name", [&] { ASSERT_EQ(link(File.c_str(), other.c_str()), 0); }, {}},
+    } cases[] = {
+        {"a second name", [&] { ASSERT_EQ(link(File.c_str(), other.c_str()), 0); }},
         {"an extended attribute",
-         [&] { ASSERT_EQ(setxattr(File.c_str(), "user.tag", "blue", 4, 0), 0) << std::strerror(errno); }, {}},
-        {"a group member's save of root's file",
-         [&] {
-             ASSERT_EQ(chown(File.c_str(), 0, staff), 0);
-             ASSERT_EQ(chmod(File.c_str(), 0664), 0);
-             ASSERT_EQ(chmod(Folder.c_str(), 0777), 0);
-         },
-         {staff}},
+         [&] { ASSERT_EQ(setxattr(File.c_str(), "user.tag", "blue", 4, 0), 0) << std::strerror(errno); }},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(other);
-        std::filesystem::remove(File);
-        WriteFile(File, "[s]\r\nk=1\r\n");
-        c.make();
-        struct stat before;
-        ASSERT_EQ(stat(File.c_str(), &before), 0);
-        char tag[16] = "";
-        const ssize_t tagged = getxattr(File.c_str(), "user.tag", tag, sizeof tag);
-        auto save = [&] { return ProfileWriteString("s", "k", "2", File.c_str()); };
-        EXPECT_TRUE(c.saverGroups.empty() ? save() : SavesAsNobody(save, c.saverGroups));
-        EXPECT_EQ(ReadFile(File), "[s]\r\nk=2\r\n");
-        struct stat after;
-        ASSERT_EQ(stat(File.c_str(), &after), 0);
-        EXPECT_EQ(after.st_uid, before.st_uid);
-        EXPECT_EQ(after.st_gid, before.st_gid);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        EXPECT_EQ(after.st_nlink, before.st_nlink);
-        char tagAfter[16] = "";
-        EXPECT_EQ(getxattr(File.c_str(), "user.tag", tagAfter, sizeof tagAfter), tagged);
-        EXPECT_STREQ(tagAfter, tag);
-        if (before.st_nlink > 1) {
-            EXPECT_EQ(ReadFile(other), "[s]\r\nk=2\r\n");
-        }
-        for (const std::string& name : Others()) EXPECT_EQ(name, "other.ini");
+        ExpectASaveKeepsTheFile(File, c.make, {});
     }
+}
+
+// An owner that the saver cannot give a new file makes the save write in place: a member of
+// the file's group saves root's file.
+TEST_F(ProfileFileTest, AGroupMembersSaveKeepsTheFilesOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the file to another owner";
+    const gid_t staff = 50;
+    ExpectASaveKeepsTheFile(
+        File,
+        [&] {
+            ASSERT_EQ(chown(File.c_str(), 0, staff), 0);
+            ASSERT_EQ(chmod(File.c_str(), 0664), 0);
+            ASSERT_EQ(chmod(Folder.c_str(), 0777), 0);
+        },
+        {staff});
 }
 
 // In a sticky folder that everyone may write, a link is followed only when it is the

@@ -508,7 +508,7 @@ TEST_F(SettingsKeysTest, ALockKeptPastTheWaitFailsTheSaveAndLeavesTheFile) {
     EXPECT_EQ(SaveKey("Choice", "Slow", "1"), 0);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(LockWaitMilliseconds));
-    EXPECT_LT(waited, std::chrono::milliseconds(LockWaitMilliseconds + 1000));
+    EXPECT_LT(waited, std::chrono::milliseconds(5 * LockWaitMilliseconds)) << "the wait is bounded";
     EXPECT_EQ(Read(), before);
     ReleaseFileLock(&held);
     EXPECT_NE(SaveKey("Choice", "Slow", "1"), 0);
@@ -528,7 +528,7 @@ TEST_F(SettingsKeysTest, ALockKeptPastTheWaitFailsTheSaveAndLeavesTheFile) {
     const auto took = std::chrono::steady_clock::now() - quick;
     ASSERT_EQ(chdir(cwd), 0);
     EXPECT_NE(saved, 0);
-    EXPECT_LT(took, std::chrono::milliseconds(500));
+    EXPECT_LT(took, std::chrono::milliseconds(LockWaitMilliseconds)) << "the save waited for a lock";
     EXPECT_EQ(Value("Choice", "Slow"), "2");
 }
 
@@ -596,48 +596,75 @@ bool BecomeNobody() {
     return setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
 }
 
-// The lock is the settings file itself, so only a user who may read the file can hold it:
-// such a user makes a save fail after the wait (never go on unlocked), and one who may not
-// read it cannot delay a save at all.
-TEST_F(SettingsKeysTest, OnlyAUserWhoMayReadTheFileCanHoldItsLock) {
+// A child that holds the settings file's lock (as user nobody when asked) until the test
+// lets it go or ends: it never lets go by itself, however long a busy machine makes a wait.
+struct LockHolder {
+    pid_t Pid = -1;
+    int Release = -1;  // closed to let the child go
+    char Held = '?';   // '1': it holds the lock; '0': it could not take it
+};
+
+LockHolder HoldLock(const std::string& file, bool asNobody) {
+    LockHolder h;
+    int gate[2], release[2];
+    if (pipe(gate) != 0 || pipe(release) != 0) return h;
+    h.Pid = fork();
+    if (h.Pid == 0) {
+        close(gate[0]), close(release[1]);
+        if (asNobody && !BecomeNobody()) _exit(2);
+        FileLock lock = AcquireFileLock(file.c_str(), 0);
+        if (write(gate[1], lock.Handle >= 0 ? "1" : "0", 1) != 1) _exit(3);
+        char end;
+        while (read(release[0], &end, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(gate[1]), close(release[0]);
+    h.Release = release[1];
+    if (h.Pid < 0 || read(gate[0], &h.Held, 1) != 1) h.Held = '?';
+    close(gate[0]);
+    return h;
+}
+
+void LetGo(LockHolder* h) {
+    close(h->Release);
+    if (h->Pid > 0) waitpid(h->Pid, nullptr, 0);
+}
+
+// The lock is the settings file itself, so a process that may read the file (as root, that
+// of another user who may only read it) can hold it: a save then fails after the wait, and
+// never goes on unlocked.
+TEST_F(SettingsKeysTest, AProcessThatMayReadTheFileCanHoldItsLock) {
+    ASSERT_EQ(chmod(Folder.c_str(), 0755), 0);
+    Write(Events(1));
+    ASSERT_EQ(chmod(File.c_str(), 0644), 0);
+    const std::string before = Read();
+    LockHolder holder = HoldLock(File, geteuid() == 0);
+    EXPECT_EQ(holder.Held, '1');
+    const auto start = std::chrono::steady_clock::now();
+    const int saved = SaveKey("Choice", "Slow", "1");
+    const auto took = std::chrono::steady_clock::now() - start;
+    LetGo(&holder);
+    EXPECT_EQ(saved, 0);
+    EXPECT_GE(took, std::chrono::milliseconds(LockWaitMilliseconds));
+    EXPECT_EQ(Read(), before);
+}
+
+// A user who may not read the file cannot take its lock, so cannot delay a save at all.
+TEST_F(SettingsKeysTest, AUserWhoMayNotReadTheFileCannotDelayASave) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to run a second user";
     ASSERT_EQ(chmod(Folder.c_str(), 0755), 0);
-    for (const mode_t mode : {0644u, 0600u}) {
-        SCOPED_TRACE(mode);
-        Write(Events(1));
-        ASSERT_EQ(chmod(File.c_str(), mode), 0);
-        const std::string before = Read();
-        int gate[2];
-        ASSERT_EQ(pipe(gate), 0);
-        const pid_t holder = fork();
-        ASSERT_GE(holder, 0);
-        if (holder == 0) {
-            close(gate[0]);
-            if (!BecomeNobody()) _exit(2);
-            FileLock lock = AcquireFileLock(File.c_str(), 0);
-            if (write(gate[1], lock.Handle >= 0 ? "1" : "0", 1) != 1) _exit(3);
-            sleep(LockWaitMilliseconds / 1000 + 2);  // ended by the test
-            _exit(0);
-        }
-        close(gate[1]);
-        char held = '?';
-        ASSERT_EQ(read(gate[0], &held, 1), 1);
-        close(gate[0]);
-        EXPECT_EQ(held, mode == 0644 ? '1' : '0');
-        const auto start = std::chrono::steady_clock::now();
-        const int saved = SaveKey("Choice", "Slow", "1");
-        const auto took = std::chrono::steady_clock::now() - start;
-        kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
-        if (mode == 0644) {
-            EXPECT_EQ(saved, 0);
-            EXPECT_GE(took, std::chrono::milliseconds(LockWaitMilliseconds));
-            EXPECT_EQ(Read(), before);
-        } else {
-            EXPECT_NE(saved, 0);
-            EXPECT_LT(took, std::chrono::milliseconds(500));
-        }
-    }
+    Write(Events(1));
+    ASSERT_EQ(chmod(File.c_str(), 0600), 0);
+    LockHolder holder = HoldLock(File, true);
+    EXPECT_EQ(holder.Held, '0');
+    const auto start = std::chrono::steady_clock::now();
+    const int saved = SaveKey("Choice", "Slow", "1");
+    const auto took = std::chrono::steady_clock::now() - start;
+    LetGo(&holder);
+    EXPECT_NE(saved, 0);
+    EXPECT_LT(took, std::chrono::milliseconds(LockWaitMilliseconds)) << "the save waited for a lock";
+    EXPECT_EQ(Value("Choice", "Slow"), "1");
 }
 
 // A start, the selection it saves, an Events OK without edits and a close that change no

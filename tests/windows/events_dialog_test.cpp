@@ -1,5 +1,6 @@
 // Drives the Events dialog as a user would, through the window menu's Events command.
 #include "clock_fixture.h"
+#include "events_box_fit.h"
 #include "events_dialog.h"
 #include "zone.h"
 #include <cstring>
@@ -848,7 +849,7 @@ TEST_F(EventsDialogTest, OkWithAReadOnlyFileSaysSoAndKeepsTheNewListInMemory) {
         Ok(),
     });
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Text, "Couldn't save event list.");
+    EXPECT_EQ(Boxes[0].Text, "Couldn't save event list.\r\n\n" + Path() + ": the file is read-only.");
     EXPECT_EQ(Boxes[0].Title, "Tavrin");
     EXPECT_EQ(Boxes[0].Style, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
     EXPECT_EQ(BoxOwners[0], dialog);
@@ -1116,6 +1117,65 @@ TEST_F(EventsDialogTest, EveryControlShowsItsTextWholeAtTheScreensScale) {
 }  // namespace
 
 namespace {
+
+// A label moves with the list under it: the month list, given a font too large for it, grows
+// on the next fit and pushes the lists after it to the right, and each label keeps its place
+// over its list.
+TEST_F(EventsDialogTest, TheFitMovesEachValueListsLabelWithTheList) {
+    WriteSettings(Samples(3, 1));
+    Start();
+    RunEvents({
+        Check([&](const EventsBox& box) {
+            // The value lists, and each one's label: the static control whose bottom lies
+            // closest above the list's top among those that start over it.
+            auto place = [&](HWND w) {
+                RECT r;
+                GetWindowRect(w, &r);
+                MapWindowPoints(nullptr, box.Dialog, reinterpret_cast<POINT*>(&r), 2);
+                return r;
+            };
+            std::vector<std::pair<HWND, HWND>> pairs;  // list, label
+            for (int id = IdMonthList; id <= IdZoneList; ++id) {
+                const RECT list = place(box.Item(id));
+                HWND label = nullptr;
+                LONG closest = 0;
+                for (HWND c = GetWindow(box.Dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                    char cls[16] = "";
+                    GetClassNameA(c, cls, sizeof cls);
+                    const RECT r = place(c);
+                    if (lstrcmpiA(cls, "Static") != 0 || r.bottom > list.top || r.left < list.left || r.left >= list.right) continue;
+                    if (!label || r.bottom > closest) label = c, closest = r.bottom;
+                }
+                ASSERT_NE(label, nullptr) << "no label over list " << id;
+                pairs.push_back({box.Item(id), label});
+            }
+            std::vector<POINT> apart, at;  // label's corner from its list's; the list's corner
+            for (const auto& p : pairs) {
+                const RECT list = place(p.first), label = place(p.second);
+                apart.push_back({label.left - list.left, list.top - label.bottom});
+                at.push_back({list.left, list.top});
+            }
+            HFONT large = CreateFontW(-40, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+            const WPARAM old = static_cast<WPARAM>(SendMessageW(box.Item(IdMonthList), WM_GETFONT, 0, 0));
+            SendMessageW(box.Item(IdMonthList), WM_SETFONT, reinterpret_cast<WPARAM>(large), FALSE);
+            FitEventsBox(box.Dialog);
+            SendMessageW(box.Item(IdMonthList), WM_SETFONT, old, FALSE);
+            DeleteObject(large);
+            for (size_t j = 0; j < pairs.size(); ++j) {
+                char text[16] = "";
+                GetWindowTextA(pairs[j].second, text, sizeof text);
+                SCOPED_TRACE(text);
+                const RECT list = place(pairs[j].first), label = place(pairs[j].second);
+                if (j > 0) {
+                    EXPECT_GT(list.left, at[j].x) << "the grown month list pushed the lists after it";
+                }
+                EXPECT_EQ(label.left - list.left, apart[j].x);
+                EXPECT_EQ(list.top - label.bottom, apart[j].y);
+            }
+        }),
+        Cancel(),
+    });
+}
 
 // Names in other scripts typed into an ANSI file's list: kept with OK, shown in the title and
 // the list, and read back by a fresh start. Windows-1252 holds none of them, so the file is

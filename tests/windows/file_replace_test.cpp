@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -56,8 +57,9 @@ protected:
 
     // Opens the settings file as a sync client or a scanner does: sharing reads and writes,
     // not deletion, and holds it open on a thread for `milliseconds`.
-    std::thread HoldWithoutDeleteSharing(int milliseconds, HANDLE* opened) const {
-        *opened = CreateFileA(File.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    std::thread HoldWithoutDeleteSharing(int milliseconds, HANDLE* opened,
+                                         DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE) const {
+        *opened = CreateFileA(File.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
         const HANDLE h = *opened;
         return std::thread([h, milliseconds] {
@@ -78,18 +80,47 @@ TEST_F(FileReplaceTest, AHandleWithoutDeleteSharingBlocksDeletion) {
     CloseHandle(h);
 }
 
+// A file with one name is renamed over, one with two (hard links) written in place: both
+// wait for a handle that blocks them for a moment, one without delete sharing or one that
+// shares only reads.
 TEST_F(FileReplaceTest, AReplacementBlockedForAMomentSucceedsOnceTheHandleCloses) {
-    HANDLE h;
-    std::thread holder = HoldWithoutDeleteSharing(300, &h);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    const auto start = std::chrono::steady_clock::now();
-    const bool replaced = ReplaceWholeFile(File.c_str(), "[Choice]\r\nPos=3, 4\r\n");
-    const auto took = std::chrono::steady_clock::now() - start;
-    holder.join();
-    EXPECT_TRUE(replaced);
-    EXPECT_GE(took, std::chrono::milliseconds(200));  // it waited for the handle
-    EXPECT_EQ(Contents(), "[Choice]\r\nPos=3, 4\r\n");
-    EXPECT_EQ(Names(), std::vector<std::string>{"Tavrin.ini"});
+    const std::string other = Folder + "\\other.ini";
+    const struct {
+        const char* what;
+        bool linked;
+        DWORD share;
+    } cases[] = {
+        {"one name, no delete sharing", false, FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"one name, reads only", false, FILE_SHARE_READ},
+        {"hard-linked, reads only", true, FILE_SHARE_READ},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.linked) ASSERT_TRUE(CreateHardLinkA(other.c_str(), File.c_str(), nullptr));
+        HANDLE h;
+        std::thread holder = HoldWithoutDeleteSharing(300, &h, c.share);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        const std::string text = "[Choice]\r\nPos=3, " + std::to_string(++round) + "\r\n";
+        const auto start = std::chrono::steady_clock::now();
+        const bool replaced = ReplaceWholeFile(File.c_str(), text);
+        const auto took = std::chrono::steady_clock::now() - start;
+        holder.join();
+        EXPECT_TRUE(replaced);
+        EXPECT_GE(took, std::chrono::milliseconds(200));  // it waited for the handle
+        EXPECT_EQ(Contents(), text);
+        std::vector<std::string> names = Names();
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected = c.linked ? std::vector<std::string>{"Tavrin.ini", "other.ini"}
+                                                           : std::vector<std::string>{"Tavrin.ini"};
+        EXPECT_EQ(names, expected);
+        if (c.linked) {
+            std::string text2;
+            EXPECT_TRUE(ReadWholeFile(other.c_str(), &text2));
+            EXPECT_EQ(text2, text);
+            DeleteFileA(other.c_str());
+        }
+    }
 }
 
 TEST_F(FileReplaceTest, AReplacementBlockedPastItsRetriesFailsAndLeavesTheFileWhole) {
@@ -121,33 +152,32 @@ void Age(const std::string& path, int seconds) {
     CloseHandle(h);
 }
 
-// A save killed before its replacement leaves its temporary file; the next save removes
-// those of ours that are more than a minute old, and nothing else.
-TEST_F(FileReplaceTest, ASaveRemovesStaleTemporaryFilesOfOursOnly) {
-    struct Case {
-        const char* name;
-        int age;
-        bool kept;
-    } cases[] = {
-        {"tvr1A2B.tmp", 120, false},  // Windows' own form
-        {"tvr3f.tmp", 61, false},     // Wine's
-        {"tvrC0DE.TMP", 120, false},
-        {"tvr9999.tmp", 30, true},    // young: its save may still run
-        {"tvr12345.tmp", 120, true},  // not our name
-        {"tvrxyz.tmp", 120, true},
-        {"tvr12.txt", 120, true},
-        {"notes.tmp", 120, true},
-    };
-    for (const Case& c : cases) {
-        const std::string path = Folder + "\\" + c.name;
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.name;
+// A save killed before its rename leaves its temporary file, whose name tells the file: the
+// next save of that file writes over it and leaves nothing. No save removes what it did not
+// make: the temporary files of earlier versions, which may be the only copy of a settings
+// file that one of their saves lost, and those of other files.
+TEST_F(FileReplaceTest, ASaveLeavesNoTemporaryOfItsFileAndRemovesNoOtherFile) {
+    ASSERT_TRUE(ReplaceWholeFile((Folder + "\\other.ini").c_str(), "[Choice]\r\n"));
+    std::vector<std::string> before = Names();
+    ASSERT_EQ(before.size(), 2u);
+    const char* kept[] = {"tvr1A2B.tmp", "tvr3f.tmp", "tvrC0DE.TMP", "tvr12345678.tmp", "notes.tmp"};
+    for (const char* name : kept) {
+        HANDLE h = CreateFileA((Folder + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
         CloseHandle(h);
-        Age(path, c.age);
+        Age(Folder + "\\" + name, 120);
     }
+    // A killed save's half-written temporary: the one a save of Tavrin.ini writes.
+    ASSERT_TRUE(ReplaceWholeFile(File.c_str(), "[Choice]\r\nSlow=2\r\n"));
+    std::vector<std::string> own = Names();
+    for (const std::string& name : before) own.erase(std::remove(own.begin(), own.end(), name), own.end());
+    for (const char* name : kept) own.erase(std::remove(own.begin(), own.end(), std::string(name)), own.end());
+    EXPECT_TRUE(own.empty()) << own.size();
     ASSERT_TRUE(ReplaceWholeFile(File.c_str(), "[Choice]\r\nSlow=1\r\n"));
-    for (const Case& c : cases)
-        EXPECT_EQ(GetFileAttributesA((Folder + "\\" + c.name).c_str()) != INVALID_FILE_ATTRIBUTES, c.kept) << c.name;
+    EXPECT_EQ(Contents(), "[Choice]\r\nSlow=1\r\n");
+    for (const char* name : kept)
+        EXPECT_NE(GetFileAttributesA((Folder + "\\" + name).c_str()), INVALID_FILE_ATTRIBUTES) << name;
+    EXPECT_EQ(Names().size(), before.size() + std::size(kept));
 }
 
 // A lock that another thread or process keeps makes a save wait a bounded time and then
@@ -182,6 +212,51 @@ TEST_F(FileReplaceTest, ALockKeptPastTheWaitFailsTheSaveAndMakesNoFile) {
     EXPECT_NE(saved, 0);
     EXPECT_NE(Contents().find("Slow=1"), std::string::npos);
     EXPECT_EQ(Names(), std::vector<std::string>{"Tavrin.ini"});
+}
+
+// Takes the lock of `path` on another thread (a mutex is had again by the thread that
+// holds it) without waiting; true when another holder kept it.
+bool LockedElsewhere(const std::string& path) {
+    bool busy = false;
+    std::thread([&] {
+        FileLock lock = AcquireFileLock(path.c_str(), 0);
+        busy = lock.Busy;
+        ReleaseFileLock(&lock);
+    }).join();
+    return busy;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Every name of one file takes one lock: its letter case (for a file that exists and one
+// that does not yet), its folder's short name, a ".." on the way; another file takes another.
+TEST_F(FileReplaceTest, EveryNameOfOneFileTakesOneLock) {
+    char shortFolder[MAX_PATH];
+    ASSERT_NE(GetShortPathNameA(Folder.c_str(), shortFolder, sizeof shortFolder), 0u);
+    ASSERT_TRUE(CreateDirectoryA((Folder + "\\sub").c_str(), nullptr));
+    struct Case {
+        const char* what;
+        std::string held, other;
+        bool shared;
+    } cases[] = {
+        {"letter case", File, Upper(File), true},
+        {"letter case of a missing file", Folder + "\\new.ini", Folder + "\\NEW.INI", true},
+        {"short name", File, std::string(shortFolder) + "\\Tavrin.ini", true},
+        {"a .. on the way", File, Folder + "\\sub\\..\\Tavrin.ini", true},
+        {"another file", File, Folder + "\\other.ini", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileLock held = AcquireFileLock(c.held.c_str(), 0);
+        ASSERT_NE(held.Handle, -1);
+        EXPECT_EQ(LockedElsewhere(c.other), c.shared) << c.other;
+        ReleaseFileLock(&held);
+        EXPECT_FALSE(LockedElsewhere(c.other));
+    }
+    RemoveDirectoryA((Folder + "\\sub").c_str());
 }
 
 // A file with a second name is written in place, so both names keep showing one file; the

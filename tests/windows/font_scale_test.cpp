@@ -99,6 +99,7 @@ TEST(FontScale, SizesGrowByTheMonitorsScaleOverTheSystemsAndAFaceThatCannotGrowG
         {"the system font at 200 %: its 32-pixel cell holds the 16-pixel glyphs", StockSystemFont(), 192, 32, ScalableFace},
         {"a scalable face at 150 %", Face(L"Tahoma", 20), 144, 30, L"Tahoma"},
         {"a character height at 125 %", Face(L"Tahoma", -13), 120, -16, L"Tahoma"},
+        {"a height that the scale makes 19.5: rounded, not cut", Face(L"Tahoma", 13), 144, 20, L"Tahoma"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -812,7 +812,7 @@ TEST_F(MenuCommandTest, AColourThatCannotBeSavedStaysInUseAndTheUserIsTold) {
                 continue;
             }
             ASSERT_EQ(Boxes.size(), 1u);
-            EXPECT_EQ(Boxes[0].Text, c.message);
+            EXPECT_EQ(Boxes[0].Text, std::string(c.message) + "\r\n\n" + Path() + ": the file is read-only.");
             EXPECT_EQ(Boxes[0].Title, "Tavrin");
             EXPECT_EQ(Boxes[0].Style, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
             EXPECT_EQ(BoxOwners[0], Clock);

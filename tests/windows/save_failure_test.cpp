@@ -41,9 +41,12 @@ struct Block {
     bool readOnly;
     HANDLE held = INVALID_HANDLE_VALUE;
     Block(const std::string& p, bool ro) : path(p), readOnly(ro) {
-        if (readOnly) EXPECT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
-        else held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (!readOnly) EXPECT_NE(held, INVALID_HANDLE_VALUE);
+        if (readOnly) {
+            EXPECT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+        } else {
+            held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            EXPECT_NE(held, INVALID_HANDLE_VALUE);
+        }
     }
     ~Block() {
         if (readOnly) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);

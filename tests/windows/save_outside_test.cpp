@@ -32,7 +32,8 @@ std::string WindowsPath(const char* path) {
 // Starts the save helper with these arguments.
 PROCESS_INFORMATION StartHelper(const std::string& arguments) {
     std::string command = "\"" + WindowsPath(TAVRIN_SAVE_HELPER) + "\" " + arguments;
-    STARTUPINFOA startup = {sizeof startup};
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     EXPECT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         << command;

@@ -84,21 +84,9 @@ fail() {
     exit 1
 }
 
-# Runs the command after $1 and $2 every 50 ms until it succeeds (status 0), or until $1
-# seconds (a decimal number) have passed: then it says that it gave up waiting for $2 and
-# returns 1, and the caller's fail says what it found instead.
-wait_until() {
-    local limit=$1 what=$2 deadline
-    shift 2
-    deadline=$(( $(date +%s%N) + $(awk -v s="$limit" 'BEGIN {printf "%.0f", s * 1e9}') ))
-    until "$@"; do
-        if [ "$(date +%s%N)" -ge "$deadline" ]; then
-            echo "clock_e2e: gave up after $limit s waiting for $what" >&2
-            return 1
-        fi
-        sleep 0.05
-    done
-}
+e2e_name=clock_e2e
+# shellcheck source=wait_until.sh
+source "$here/wait_until.sh"
 
 # ---------------------------------------------------------------- the X server and Wine
 

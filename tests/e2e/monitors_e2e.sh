@@ -74,19 +74,9 @@ fail() {
     exit 1
 }
 
-# Runs the command after $1 and $2 every 50 ms until it succeeds, or gives up after $1 seconds.
-wait_until() {
-    local limit=$1 what=$2 deadline
-    shift 2
-    deadline=$(( $(date +%s%N) + $(awk -v s="$limit" 'BEGIN {printf "%.0f", s * 1e9}') ))
-    until "$@"; do
-        if [ "$(date +%s%N)" -ge "$deadline" ]; then
-            echo "monitors_e2e: gave up after $limit s waiting for $what" >&2
-            return 1
-        fi
-        sleep 0.05
-    done
-}
+e2e_name=monitors_e2e
+# shellcheck source=wait_until.sh
+source "$here/wait_until.sh"
 
 # ---------------------------------------------------------------- the Wine prefix
 

@@ -6,13 +6,7 @@
 #include <sys/wait.h>
 #include <utility>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVRIN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVRIN_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include "address_sanitizer.h"
 
 #ifndef TAVRIN_ADDRESS_SANITIZER  // the sanitizer counts (and checks) the heap itself
 #include "counting_new.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store_platform.h"
+#include "test_folder.h"
 #include "settings_keys.h"
 #include "settings_path.h"
 
@@ -21,33 +22,16 @@ protected:
     std::string Folder, File;
 
     void SetUp() override {
-        char base[MAX_PATH];
-        ASSERT_NE(GetTempPathA(sizeof base, base), 0u);
-        Folder = std::string(base) + "tavrin-replace-" + std::to_string(GetCurrentProcessId()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_TRUE(CreateDirectoryA(Folder.c_str(), nullptr));
+        Folder = MakeTestFolder("tavrin-replace-");
+        ASSERT_FALSE(Folder.empty());
         File = Folder + "\\Tavrin.ini";
         ASSERT_TRUE(ReplaceWholeFile(File.c_str(), "[Choice]\r\nPos=1, 2\r\n"));
     }
 
-    void TearDown() override {
-        for (const std::string& name : Names()) DeleteFileA((Folder + "\\" + name).c_str());
-        RemoveDirectoryA(Folder.c_str());
-    }
+    void TearDown() override { RemoveTestFolder(Folder); }
 
     // The names in the folder, "." and ".." left out.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((Folder + "\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return names;
-        do {
-            const std::string name = found.cFileName;
-            if (name != "." && name != "..") names.push_back(name);
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-        return names;
-    }
+    std::vector<std::string> Names() const { return NamesIn(Folder); }
 
     std::string Contents() const {
         std::string text;
@@ -97,7 +81,9 @@ TEST_F(FileReplaceTest, AReplacementBlockedForAMomentSucceedsOnceTheHandleCloses
     int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.linked) ASSERT_TRUE(CreateHardLinkA(other.c_str(), File.c_str(), nullptr));
+        if (c.linked) {
+            ASSERT_TRUE(CreateHardLinkA(other.c_str(), File.c_str(), nullptr));
+        }
         HANDLE h;
         std::thread holder = HoldWithoutDeleteSharing(300, &h, c.share);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);

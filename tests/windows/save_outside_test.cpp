@@ -16,6 +16,7 @@
 
 #include "profile.h"
 #include "store_platform.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -55,31 +56,15 @@ protected:
     std::string Folder, File;
 
     void SetUp() override {
-        char base[MAX_PATH];
-        ASSERT_NE(GetTempPathA(sizeof base, base), 0u);
-        Folder = std::string(base) + "tavrin-outside-" + std::to_string(GetCurrentProcessId()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_TRUE(CreateDirectoryA(Folder.c_str(), nullptr));
+        Folder = MakeTestFolder("tavrin-outside-");
+        ASSERT_FALSE(Folder.empty());
         File = Folder + "\\Tavrin.ini";
     }
 
-    void TearDown() override {
-        for (const std::string& name : Names()) DeleteFileA((Folder + "\\" + name).c_str());
-        RemoveDirectoryA(Folder.c_str());
-    }
+    void TearDown() override { RemoveTestFolder(Folder); }
 
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((Folder + "\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return names;
-        do {
-            const std::string name = found.cFileName;
-            if (name != "." && name != "..") names.push_back(name);
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-        return names;
-    }
+    // The names in the folder, "." and ".." left out.
+    std::vector<std::string> Names() const { return NamesIn(Folder); }
 };
 
 // A settings file with an event and a key of `padding` bytes, so that a save takes a while.

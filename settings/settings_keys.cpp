@@ -125,10 +125,15 @@ static void SaveChoices(const ChoiceText* texts, int count) {
             if (std::strcmp(ChangedKeys[k], texts[i].Key) == 0) Unsaved.Pending[k] = true, Unsaved.Value[k] = texts[i].Value;
 }
 
+// A number as the settings file writes it, in decimal; gives text.
+static const char* NumberTextOf(long value, char text[NumberText]) {
+    std::snprintf(text, NumberText, "%ld", value);
+    return text;
+}
+
 static void SetNumber(ProfileFile* profile, const char* section, const char* key, long value) {
     char text[NumberText];
-    std::snprintf(text, sizeof text, "%ld", value);
-    ProfileSetString(profile, section, key, text);
+    ProfileSetString(profile, section, key, NumberTextOf(value, text));
 }
 
 constexpr size_t PosText = 2 * NumberText + 2;  // "x, y" of two 32-bit numbers
@@ -332,11 +337,10 @@ int SaveKey(const char* section, const char* key, const char* value) {
 void SaveFont(const FontRecord& font) {
     if (!SettingsUsable) return;
     char height[NumberText], weight[NumberText], italic[NumberText];
-    std::snprintf(height, sizeof height, "%ld", static_cast<long>(font.lfHeight));
-    std::snprintf(weight, sizeof weight, "%ld", static_cast<long>(font.lfWeight));
-    std::snprintf(italic, sizeof italic, "%u", static_cast<unsigned>(font.lfItalic));
-    const ChoiceText texts[] = {
-        {"FontFace", font.lfFaceName}, {"FontHeight", height}, {"FontWeight", weight}, {"FontItalic", italic}};
+    const ChoiceText texts[] = {{"FontFace", font.lfFaceName},
+                                {"FontHeight", NumberTextOf(font.lfHeight, height)},
+                                {"FontWeight", NumberTextOf(font.lfWeight, weight)},
+                                {"FontItalic", NumberTextOf(font.lfItalic, italic)}};
     SaveChoices(texts, 4);
 }
 
@@ -356,8 +360,7 @@ void SaveNoborder(int noborder) {
 void SaveCurrentEvent(int32_t index) {
     if (!SettingsUsable) return;
     char text[NumberText];
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(index));
-    const ChoiceText texts[] = {{"Event", text}};
+    const ChoiceText texts[] = {{"Event", NumberTextOf(index, text)}};
     SaveChoices(texts, 1);
 }
 

@@ -8,10 +8,10 @@
 #include "screens.h"
 #include "selection.h"
 #include "settings_keys.h"
+#include "text.h"
 #include "wide_text.h"
 #include <cstring>
 #include <cwchar>
-#include "text.h"
 
 int32_t LayoutTextLength = 0;
 int64_t LayoutDays = 0;
@@ -52,7 +52,6 @@ void RepaintForNewSecond(HWND hwnd, bool wholeFace) {
         InvalidateRect(hwnd, &SecondsRect, FALSE);
     }
 }
-
 
 // The counter of a face text: after the leading blank and the name.
 static const char* CounterOf(const char* text) { return text + 1 + std::strlen(DisplayName); }

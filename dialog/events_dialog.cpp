@@ -15,8 +15,7 @@ int ShownEvent = 0;
 HWND NameEditor = nullptr;
 bool NameEditorActive = false;
 
-// The set-up. A list of 50 events whose 50th is current shows only 49 rows: the last row
-// shown is then selected, so that ShownEvent names a record of the list.
+// The set-up: a row for every event of the list, all 50 of a full one.
 static void OnInitDialog(HWND dialog) {
     EventsDialog = dialog;
     EventNameList = GetDlgItem(dialog, IdEventNameList);
@@ -25,11 +24,11 @@ static void OnInitDialog(HWND dialog) {
     NameEditor = nullptr;
     ShownEvent = CurrentEvent;
     int i = 0;
-    for (; i < DialogEventLimit && EventList[i].Name[0] != '\0'; ++i) {
+    for (; i < EventCapacity && EventList[i].Name[0] != '\0'; ++i) {
         CopyEventFields(&WorkingList[i], &EventList[i]);
         AddRow(EventNameList, WorkingList[i].Name);
     }
-    WorkingList[i].Name[0] = '\0';
+    if (i < EventCapacity) WorkingList[i].Name[0] = '\0';
     if (ShownEvent < 0 || ShownEvent >= i) ShownEvent = i - 1;
     SelectRow(ShownEvent);
     FillValueLists();
@@ -81,7 +80,7 @@ static void MoveShownEvent(int by) {
 static void AddEvent() {
     StoreShownTime();
     const int n = RowCount();
-    if (n >= DialogEventLimit) {
+    if (n >= AddEventLimit) {
         ShowMessageBox(EventsDialog, "Can't Add: The list is full.", ProgramName, MB_ICONINFORMATION | MB_OK);
         return;
     }
@@ -101,8 +100,8 @@ static void ReleaseWorkingList() {
 static void CommitEvents() {
     StoreShownTime();
     int i = 0;
-    for (; i < DialogEventLimit && WorkingList[i].Name[0] != '\0'; ++i) CopyEventFields(&EventList[i], &WorkingList[i]);
-    EventList[i].Name[0] = '\0';
+    for (; i < EventCapacity && WorkingList[i].Name[0] != '\0'; ++i) CopyEventFields(&EventList[i], &WorkingList[i]);
+    if (i < EventCapacity) EventList[i].Name[0] = '\0';
     ReleaseWorkingList();
     if (!SaveEventList()) TellSaveFailure(EventsDialog, "Couldn't save event list.");
     else SaveCurrentEvent(ShownEvent);

@@ -54,6 +54,13 @@ struct Block {
     }
 };
 
+// The clock's title while each box is open.
+std::vector<std::string> TitlesAtBoxes;
+int RecordBoxAndTitle(HWND owner, const char* text, const char* title, UINT style) {
+    TitlesAtBoxes.push_back(owner ? WindowText(owner) : "");
+    return RecordBox(owner, text, title, style);
+}
+
 // Each blocker in a clock of its own (a start registers the window class, the end of the
 // case unregisters it).
 class BlockedSave : public SaveFailureTest, public ::testing::WithParamInterface<Blocker> {};
@@ -65,10 +72,13 @@ TEST_P(BlockedSave, ARunOfFailedStepsIsToldOnceWithItsReasonAndTheNextSaveStores
         Start();
         ASSERT_NE(SettingsUsable, 0);
         Boxes.clear();
+        TitlesAtBoxes.clear();
+        ShowMessageBox = RecordBoxAndTitle;
         const std::string before = ReadSettings();
         {
             Block block(Path(), b.reason != nullptr);
             Step();
+            EXPECT_EQ(TitlesAtBoxes, std::vector<std::string>{"E1 Tavrin"}) << "the title names the event shown";
             for (int i = 0; i < 3; ++i) {
                 FakeNow += 1;
                 Tick();

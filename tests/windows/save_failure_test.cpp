@@ -138,6 +138,22 @@ TEST_F(SaveFailureTest, AStepIsPaintedBeforeItsSaveWaitsForAHeldFile) {
     EXPECT_EQ(Boxes.size(), 1u);
 }
 
+// A read-only file is read as usual and told of at the first save that it refuses, not at
+// start, even when the start's own selection could not be saved (a saved index past the list).
+TEST_F(SaveFailureTest, AReadOnlyFileIsToldAtTheFirstSaveThatFailsNotAtStart) {
+    std::string text = Events(2);
+    text.replace(text.find("Event=0"), 7, "Event=7");
+    WriteSettings(text);
+    ASSERT_TRUE(SetFileAttributesA(Path().c_str(), FILE_ATTRIBUTE_READONLY));
+    Start();
+    EXPECT_NE(SettingsUsable, 0);
+    EXPECT_TRUE(Boxes.empty()) << "nothing is told at start";
+    EXPECT_EQ(Value("Choice", "Event"), "7");
+    Step();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Couldn't save settings to " + Path() + ": the file is read-only.");
+}
+
 // A file that saves without trouble tells nothing, at a step or at the close.
 TEST_F(SaveFailureTest, SavesThatSucceedTellNothing) {
     WriteSettings(Events(2));

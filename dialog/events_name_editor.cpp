@@ -1,6 +1,5 @@
 // The Events dialog's name editor: an edit control laid over a row, which renames the row's event or, left empty, removes it.
 #include "events_dialog_state.h"
-#include "text.h"
 
 static int EditedRow = 0;
 static char PendingName[NameWidth];

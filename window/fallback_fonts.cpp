@@ -2,7 +2,6 @@
 #include "fallback_fonts.h"
 #include "glyph_presence.h"
 #include "tracked_objects.h"
-#include <string>
 #include <vector>
 
 struct KeptFont {
@@ -13,8 +12,9 @@ static std::vector<KeptFont> Kept;
 // For each character set, 0 until a font was asked for it, then the index in Kept plus 1 of
 // the face the platform gave, or -1 when it gave none.
 static int CharsetChoice[256] = {};
-// Characters, or clusters of them, that no installed font has in full.
-static std::vector<std::u32string> Missing;
+// Characters, or clusters of them, that no installed font has in full: each its number of
+// characters, then the characters.
+static std::vector<char32_t> Missing;
 
 void ReleaseFallbackFonts() {
     for (const KeptFont& kept : Kept) TrackedDelete(kept.Font);
@@ -106,26 +106,32 @@ static bool IsKept(const wchar_t* name) {
     return false;
 }
 
+struct FamilyName {
+    wchar_t Name[LF_FACESIZE];
+};
+
 // Each scalable family once ('@': a family set sideways, for vertical text).
 static int CALLBACK NoteFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM names) {
-    std::vector<std::wstring>& families = *reinterpret_cast<std::vector<std::wstring>*>(names);
+    std::vector<FamilyName>& families = *reinterpret_cast<std::vector<FamilyName>*>(names);
     if ((type & RASTER_FONTTYPE) || font->lfFaceName[0] == L'@') return 1;
-    for (const std::wstring& family : families)
-        if (family == font->lfFaceName) return 1;
-    families.emplace_back(font->lfFaceName);
+    for (const FamilyName& family : families)
+        if (lstrcmpW(family.Name, font->lfFaceName) == 0) return 1;
+    FamilyName family = {};
+    lstrcpynW(family.Name, font->lfFaceName, LF_FACESIZE);
+    families.push_back(family);
     return 1;
 }
 
 // The first installed family, of all of them, that has the characters, kept; -1 when none
 // has them. Every other font tried is deleted at once.
 static int FamilyWith(HDC hdc, HFONT face, const char32_t* chars, int count) {
-    std::vector<std::wstring> families;
+    std::vector<FamilyName> families;
     LOGFONTW all = {};
     all.lfCharSet = DEFAULT_CHARSET;
     EnumFontFamiliesExW(hdc, &all, NoteFamily, reinterpret_cast<LPARAM>(&families), 0);
-    for (const std::wstring& family : families) {
-        if (IsKept(family.c_str())) continue;  // asked already
-        const LOGFONTW description = FallbackDescription(face, DEFAULT_CHARSET, family.c_str());
+    for (const FamilyName& family : families) {
+        if (IsKept(family.Name)) continue;  // asked already
+        const LOGFONTW description = FallbackDescription(face, DEFAULT_CHARSET, family.Name);
         HFONT font = TrackedFont(&description);
         if (!font) continue;
         if (Has(hdc, font, chars, count)) return Keep(hdc, face, font);
@@ -148,13 +154,22 @@ static HFONT FirstWith(HDC hdc, HFONT face, const char32_t* chars, int count, BY
     return family >= 0 ? Kept[size_t(family)].Font : nullptr;
 }
 
+static bool IsMissing(const char32_t* chars, int count) {
+    for (size_t at = 0; at < Missing.size(); at += 1 + Missing[at]) {
+        bool same = Missing[at] == char32_t(count);
+        for (int i = 0; same && i < count; ++i) same = Missing[at + 1 + size_t(i)] == chars[i];
+        if (same) return true;
+    }
+    return false;
+}
+
 HFONT FallbackFontWith(HDC hdc, HFONT face, const char32_t* chars, int count, BYTE han) {
-    if (count <= 0) return nullptr;
-    const std::u32string wanted(chars, size_t(count));
-    for (const std::u32string& missing : Missing)
-        if (missing == wanted) return nullptr;
+    if (count <= 0 || IsMissing(chars, count)) return nullptr;
     HFONT found = FirstWith(hdc, face, chars, count, han);
-    if (!found) Missing.push_back(wanted);
+    if (!found) {
+        Missing.push_back(char32_t(count));
+        Missing.insert(Missing.end(), chars, chars + count);
+    }
     SelectObject(hdc, face);
     return found;
 }

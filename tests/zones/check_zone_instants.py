@@ -5,8 +5,7 @@ noon on the days around each transition and at every half hour (and the seconds 
 edges) of each transition's doubled or skipped stretch; the labels without a place against
 their old rule; and "Local (GMT" under each TZ given.
 
-Usage: check_zone_instants.py ZONE_MAP PROGRAM [--emulator CMD...] [--local TZ,...]
-       [--local-years Y,...]
+Usage: check_zone_instants.py ZONE_MAP [--local TZ,...] [--local-years Y,...] -- [EMULATOR...] PROGRAM
 Exit 0 when every instant agrees; 1 (with the first disagreements) otherwise.
 """
 import argparse
@@ -14,6 +13,7 @@ import datetime
 import os
 import subprocess
 import sys
+import tempfile
 import zoneinfo
 
 YEARS = [1975, 1990, 2005, 2012, 2016, 2027, 2035]
@@ -63,9 +63,14 @@ def expected(zone, wall):
 
 
 def run(command, lines, tz):
+    """The program's (instant, old instant) of each line, under TZ=tz; the lines go in a file
+    named relative to its working folder, which a program under Wine reads as well."""
     env = dict(os.environ, TZ=tz)
     text = "".join("%s\t%d %d %d %d %d %d\n" % ((label,) + tuple(w.timetuple())[:6]) for label, w in lines)
-    result = subprocess.run(command, input=text.encode(), stdout=subprocess.PIPE, env=env, timeout=600)
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "times.txt"), "w", encoding="utf-8") as f:
+            f.write(text)
+        result = subprocess.run(command + ["times.txt"], cwd=folder, stdout=subprocess.PIPE, env=env, timeout=600)
     if result.returncode != 0:
         sys.exit("zone_instants failed with exit code %d" % result.returncode)
     rows = [tuple(int(v) for v in row.split("\t")) for row in result.stdout.decode().split("\n") if row.strip()]
@@ -77,12 +82,13 @@ def run(command, lines, tz):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("zone_map")
-    parser.add_argument("program")
-    parser.add_argument("--emulator", nargs="*", default=[])
     parser.add_argument("--local", default="")
     parser.add_argument("--local-years", default=",".join(map(str, YEARS)))
-    args = parser.parse_args()
-    command = args.emulator + [args.program]
+    if "--" not in sys.argv or sys.argv[-1] == "--":
+        parser.error("give the program to run after --")
+    split = sys.argv.index("--")
+    args = parser.parse_args(sys.argv[1:split])
+    command = [os.path.abspath(c) if os.path.exists(c) else c for c in sys.argv[split + 1:]]
     mapped, unmapped = [], []
     with open(args.zone_map, encoding="utf-8") as f:
         for row in f:

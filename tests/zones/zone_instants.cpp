@@ -1,4 +1,5 @@
-// Reads "zone text<TAB>year month day hour minute second" lines and prints, for each, the
+// Reads "zone text<TAB>year month day hour minute second" lines (from the file named, else
+// from the standard input) and prints, for each, the
 // UTC instant that the zone gives that wall-clock time, a TAB, and the instant under the
 // zone code's own rule (the table's rule before its labels had places).
 #include "calendar.h"
@@ -7,9 +8,14 @@
 #include <cstring>
 #include <string>
 
-int main() {
+int main(int argc, char** argv) {
+    std::FILE* in = argc > 1 ? std::fopen(argv[1], "r") : stdin;
+    if (!in) {
+        std::fprintf(stderr, "zone_instants: cannot open %s\n", argv[1]);
+        return 2;
+    }
     char line[256];
-    while (std::fgets(line, sizeof line, stdin)) {
+    while (std::fgets(line, sizeof line, in)) {
         char* tab = std::strchr(line, '\t');
         long long y, mo, d, h, mi, s;
         if (!tab || std::sscanf(tab + 1, "%lld %lld %lld %lld %lld %lld", &y, &mo, &d, &h, &mi, &s) != 6) {

@@ -2,15 +2,15 @@
 """Writes core/zone_data.cpp, the eras of every zone that scripts/zone-map.tsv names, from the
 tz source (tzdata.zi, as zic reads it).
 
-Usage: python3 scripts/gen_zones.py [TZDATA.ZI] [OUTPUT.cpp]
-(defaults: /usr/share/zoneinfo/tzdata.zi and core/zone_data.cpp beside this script).
+Usage: python3 scripts/gen_zones.py [TZDATA.ZI [OUTPUT.cpp]]  (/usr/share/zoneinfo, core/)
 
 Each zone becomes a list of eras from the one in force on 1970-01-01 on: an era ends at a UTC
 instant and holds a standard offset, the daylight saving in force at its start and up to two
 yearly rules, written as the tz source writes them (month, day, time of day and its kind,
 saving). A zone line whose rules change from year to year is split where its set of rules
-changes; a year with more than two rules becomes one fixed era per change. Every era is checked
-against the transitions worked out here zic's way before anything is written.
+changes; a stretch that two yearly rules cannot describe becomes one fixed era per change.
+Every era is checked against the transitions worked out here zic's way before anything is
+written.
 """
 import os
 import sys
@@ -18,7 +18,6 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIRST_INSTANT = 0            # 1970-01-01 00:00:00 UTC: earlier eras are left out
 LAST_YEAR = 2100             # the transitions are worked out (and checked) up to here
-FOREVER = None
 
 MONTHS = ["january", "february", "march", "april", "may", "june", "july", "august",
           "september", "october", "november", "december"]
@@ -232,7 +231,7 @@ def offset_at(history, t):
 
 
 def build_eras(history):
-    """Eras [(until or FOREVER, stdoff, initial save, [rules])] from 1970 on."""
+    """Eras [until (None: for ever), stdoff, initial save, [rules]] from 1970 on."""
     eras = []
     for start, until, line, save, events, cut in history:
         if until is not None and until <= FIRST_INSTANT:
@@ -256,7 +255,7 @@ def build_eras(history):
                 end = date_days(groups[i + 1][0], 1, 1) * 86400 - line.stdoff
             begin = date_days(y, 1, 1) * 86400 - line.stdoff if i > 0 else start
             initial = offset_at(history, begin)[1] if begin is not None else save
-            if len(active) <= 2 and fits(history, begin, end, line.stdoff, initial, active):
+            if len(active) <= 2 and agrees(history, begin, [end, line.stdoff, initial, active]):
                 eras.append([end, line.stdoff, initial, active])
                 continue
             # An irregular stretch: one fixed era from each change to the next.
@@ -293,7 +292,7 @@ def era_save_at(era_start, era, t):
 
 def probe_instants(history, begin, end):
     """Instants around every change in [begin, end), and one a week."""
-    lo = max(begin if begin is not None else FIRST_INSTANT, FIRST_INSTANT - 86400 * 400)
+    lo = max(begin if begin is not None else FIRST_INSTANT, FIRST_INSTANT)
     hi = end if end is not None else date_days(LAST_YEAR, 1, 1) * 86400
     points = set(range(lo, hi, 7 * 86400))
     points.update((hi - 1, hi - 3600, hi - 7200))
@@ -303,22 +302,17 @@ def probe_instants(history, begin, end):
     return sorted(p for p in points if p >= lo and p < hi)
 
 
-def fits(history, begin, end, stdoff, initial, rules):
-    era = [end, stdoff, initial, rules]
-    return all(era_save_at(begin, era, t) == offset_at(history, t)[1] for t in probe_instants(history, begin, end))
+def agrees(history, begin, era):
+    """Whether an era beginning at `begin` gives the history's offset at every probe from 1970."""
+    return all(era[1] + era_save_at(begin, era, t) == sum(offset_at(history, t))
+               for t in probe_instants(history, begin, era[0]) if t >= FIRST_INSTANT)
 
 
 def check(history, eras):
-    begin = None
-    for era in eras:
-        for t in probe_instants(history, begin, era[0]):
-            if t < FIRST_INSTANT:
-                continue
-            want = sum(offset_at(history, t))
-            got = era[1] + era_save_at(begin, era, t)
-            if got != want:
-                raise AssertionError("era check failed at %d: %d, not %d" % (t, got, want))
-        begin = era[0]
+    begins = [None] + [era[0] for era in eras[:-1]]
+    for begin, era in zip(begins, eras):
+        if not agrees(history, begin, era):
+            raise AssertionError("the era ending at %s disagrees with the zone's history" % era[0])
 
 
 def read_map(path):

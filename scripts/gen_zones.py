@@ -40,9 +40,7 @@ def seconds_of(text):
     if text == "-":
         return 0
     sign = -1 if text.startswith("-") else 1
-    parts = [int(p) for p in text.lstrip("-").split(":")]
-    while len(parts) < 3:
-        parts.append(0)
+    parts = [int(p) for p in text.lstrip("-").split(":")] + [0, 0]
     return sign * (parts[0] * 3600 + parts[1] * 60 + parts[2])
 
 

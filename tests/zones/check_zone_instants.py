@@ -5,7 +5,12 @@ noon on the days around each transition and at every half hour (and the seconds 
 edges) of each transition's doubled or skipped stretch; the labels without a place against
 their old rule; and "Local (GMT" under each TZ given.
 
-Usage: check_zone_instants.py ZONE_MAP [--local TZ,...] [--local-years Y,...] -- [EMULATOR...] PROGRAM
+With --agree-with NATIVE (the same program built for this machine), the grid's instants, the
+old rules' too, must also be those that program gives, line for line; when NATIVE is missing
+that is said and not checked.
+
+Usage: check_zone_instants.py ZONE_MAP [--local TZ,...] [--local-years Y,...]
+       [--agree-with NATIVE] -- [EMULATOR...] PROGRAM
 Exit 0 when every instant agrees; 1 (with the first disagreements) otherwise.
 """
 import argparse
@@ -84,6 +89,7 @@ def main():
     parser.add_argument("zone_map")
     parser.add_argument("--local", default="")
     parser.add_argument("--local-years", default=",".join(map(str, YEARS)))
+    parser.add_argument("--agree-with")
     if "--" not in sys.argv or sys.argv[-1] == "--":
         parser.error("give the program to run after --")
     split = sys.argv.index("--")
@@ -109,7 +115,16 @@ def main():
                 lines.append((label, datetime.datetime(year, m, 15, 12)))
                 wants.append(None)  # its old rule's instant
     failures, changed, noons, noons_changed = [], 0, 0, 0
-    for (label, w), want, (got, old) in zip(lines, wants, run(command, lines, "UTC")):
+    rows = run(command, lines, "UTC")
+    if args.agree_with and not os.path.exists(args.agree_with):
+        print("no %s to compare with" % args.agree_with)
+    elif args.agree_with:
+        natives = run([os.path.abspath(args.agree_with)], lines, "UTC")
+        for (label, w), row, native in zip(lines, rows, natives):
+            if row != native:
+                failures.append("%s %s: %s, the native program gives %s" % (label, w, row, native))
+        print("compared with the native program's %d instants" % (2 * len(lines)))
+    for (label, w), want, (got, old) in zip(lines, wants, rows):
         if want is None:
             want = old
         else:
@@ -135,7 +150,7 @@ def main():
     for f in failures[:30]:
         print("MISMATCH " + f)
     if failures:
-        print("%d instants disagree with the database" % len(failures))
+        print("%d instants disagree" % len(failures))
         return 1
     return 0
 

@@ -114,6 +114,12 @@ hint_printed() { hint=$(sed -n 's/^run: no DISPLAY;.*(take a look with: \(.*\))$
 wait_until 600 "run.sh's hint" hint_printed || fail "run.sh printed no hint for a missing DISPLAY"
 [[ $hint == "DISPLAY=:"[0-9]*" XAUTHORITY=/"*" import -window root shot.png" ]] || fail "the hint names no display and authorisation: $hint"
 xdo="env ${hint% import *}"
+# The paths it prints can be used from any folder: the terminal clock's whole, the settings
+# file's as the clock gets it.
+cli=$(sed -n 's/^run: the terminal clock is //p' "$log")
+[[ $cli == /* ]] && [ -x "$cli" ] || fail "run.sh names the terminal clock \"$cli\", which is no program from here"
+grep -q '^run: the clock starts as: Tavrin.exe [A-Z]:\\.*\\my events\\Headless.ini$' "$log" ||
+    fail "run.sh did not hand the clock the Windows path of my events/Headless.ini"
 drag_clock Headless
 (cd "$tmp" && eval "$hint") || fail "the hint failed as printed: $hint"
 [ "$(identify -format '%w %h' "$tmp/shot.png" 2>/dev/null)" = "1024 768" ] || fail "the hint made no picture of the display: $hint"

@@ -1,6 +1,6 @@
 // Where the profile's values stand in its file: the line of a key that reads see, for messages.
 #pragma once
-#include "profile.h"
+#include "profile_file.h"
 #include <cstddef>
 #include <string>
 #include <vector>

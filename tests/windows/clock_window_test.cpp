@@ -1,7 +1,7 @@
 // Drives the real clock window: start-up, layout, the tick, stepping, dragging, minimising.
 #include "clock_fixture.h"
 #include "command_tail.h"
-#include "store_win32.h"  // SystemReason: the system's own words for an error
+#include "store/store_win32.h"  // SystemReason: the system's own words for an error
 #include <algorithm>
 #include <cstring>
 

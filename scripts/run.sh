@@ -63,7 +63,7 @@ hint='echo "run: no DISPLAY; the clock runs on a virtual X display (take a look 
 # window, the message that the Close command sends. The script ends when the clock has.
 close_clock() {
   interrupted=1
-  echo "run: closing the clock" >&2
+  echo "run: closing the clock" >&2 || true  # the terminal may be gone (a hangup)
   "$tavrin_wine" taskkill /im Tavrin.exe >/dev/null 2>&1 || true
 }
 trap close_clock INT TERM HUP

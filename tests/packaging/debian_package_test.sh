@@ -29,9 +29,11 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "no Maintainer or Description: $info"
 [[ $(field Maintainer) =~ ^[^\<\>@]+\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\.[a-z]+\>$ ]] || fail "the Maintainer is no name with an address: $(field Maintainer)"
 [[ $(field Maintainer) == *@localhost* ]] && fail "the Maintainer's address is on localhost: $(field Maintainer)"
-# The control file's Description field, its summary line and each line of the long text.
+# The control file's Description field, its summary line and each line of the long text; a
+# line of the long text that starts with two blanks would be shown as it is, unwrapped.
 while IFS= read -r line; do
     [ "${#line}" -le 80 ] || fail "a Description line of ${#line} characters, over 80: \"$line\""
+    [[ $line == "  "* ]] && fail "a Description line starts with two blanks: \"$line\""
 done < <(dpkg-deb -f "$deb" Description | sed '1s/^/Description: /')
 
 # Text with every run of blanks and line ends made one blank.

@@ -35,4 +35,13 @@ for text in "$readme" "$license"; do
 done
 grep -q 'MIT licence' "$readme" || fail "the readme does not name the MIT licence"
 grep -q '^Copyright (c) [0-9]* The Tavrin developers'$'\r$' "$license" || fail "LICENSE.txt does not name The Tavrin developers"
+# The zip's readme and the settings file's documentation write the temporary file's name
+# alike, in the form the Windows save gives it: "tvr", eight hexadecimal digits, ".tmp".
+temp_names() { tr -d '\r' <"$1" | grep -o 'tvr[0-9A-Za-z]*\.tmp' | sort -u | tr '\n' ' '; }
+zip_names=$(temp_names "$readme") readme_names=$(temp_names "$here/../../docs/settings-file.md")
+[ -n "$zip_names" ] || fail "the zip's readme names no temporary file"
+[ "$zip_names" = "$readme_names" ] || fail "the zip's readme names the temporary file $zip_names, docs/settings-file.md $readme_names"
+for name in $zip_names; do
+    [[ $name =~ ^tvr[0-9a-f]{8}\.tmp$ ]] || fail "the readmes name the temporary file $name, not tvr, eight hexadecimal digits, .tmp"
+done
 echo "windows_zip_test: $zip passes"

@@ -25,8 +25,11 @@ static bool TakeValue(const std::string& option, const char* value, bool bare, C
     long long n = 0;
     if (option == "--settings") {
         o->SettingsFile = value;
-        if (!o->SettingsFile.empty()) return true;
-        *error = bare ? "an empty argument is no settings file name" : "option --settings needs a file name";
+        // Blanks alone name no file that Windows can open, and are no name a user means.
+        const bool blank = o->SettingsFile.find_first_not_of(" \t") == std::string::npos;
+        if (!blank) return true;
+        if (!o->SettingsFile.empty()) *error = "a name of blanks alone is no settings file name";
+        else *error = bare ? "an empty argument is no settings file name" : "option --settings needs a file name";
     } else if (option == "--codepage") {
         o->CodePage = value;
         if (!o->CodePage.empty()) return true;

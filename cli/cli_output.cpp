@@ -2,6 +2,7 @@
 #include "cli_output.h"
 #include "cli_platform.h"
 #include "cli_text.h"
+#include "cli_zone_label.h"
 #include "event_list.h"
 #include "face.h"
 #include "instant.h"
@@ -21,7 +22,7 @@ FaceFields FieldsAt(int64_t now) {
     // The face is a blank, the display name, then the sign, days and time; only the name is
     // the user's text, so only it is made visible.
     f.Face = " " + f.Name + (face.Text + 1 + std::strlen(DisplayName));
-    f.Zone = VisibleText(EventList[CurrentEvent].TZ);
+    f.Zone = VisibleText(WholeZoneLabel(EventList[CurrentEvent].TZ).c_str());
     f.Future = e.Negative;
     f.Days = e.Days, f.Hours = e.Hours, f.Minutes = e.Minutes, f.Seconds = e.Seconds;
     f.Instant = TargetInstant;
@@ -53,11 +54,32 @@ static std::string JsonLine(const CliOptions& options, const FaceFields& f) {
            (f.Future ? "future" : "past") + "\"}";
 }
 
-std::string OutputLine(const CliOptions& options, int64_t now) {
-    const FaceFields f = FieldsAt(now);
+// The line of the fields, as the options ask for it.
+static std::string LineOf(const CliOptions& options, const FaceFields& f) {
     if (options.Json) return JsonLine(options, f);
     if (options.HasFormat) return RenderTemplate(options.Format, f, options.TmuxEscape ? TmuxEscaped : nullptr);
     return options.TmuxEscape ? TmuxEscaped(f.Face) : f.Face;
+}
+
+// The name without its last character (a whole UTF-8 sequence).
+static std::string WithoutLastCharacter(const std::string& name) {
+    size_t end = name.size();
+    while (end > 0 && (static_cast<unsigned char>(name[end - 1]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end > 0 ? end - 1 : 0);
+}
+
+std::string OutputLine(const CliOptions& options, int64_t now, size_t columns) {
+    FaceFields f = FieldsAt(now);
+    std::string line = LineOf(options, f);
+    // Too wide: the name gives way, a character at a time, so that the time stays whole; the
+    // blanks at the line's end may be cut.
+    while (columns > 0 && !f.Name.empty() && CutToColumns(line, columns).size() < line.find_last_not_of(' ') + 1) {
+        const std::string rest = f.Face.substr(1 + f.Name.size());
+        f.Name = WithoutLastCharacter(f.Name);
+        f.Face = " " + f.Name + rest;
+        line = LineOf(options, f);
+    }
+    return line;
 }
 
 std::string EventListing() {

@@ -1,6 +1,7 @@
 // The terminal clock's outputs: the face, the --format line, the JSON object and the list.
 #pragma once
 #include "cli_options.h"
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -8,8 +9,9 @@
 FaceFields FieldsAt(int64_t now);
 
 // The line that the options ask for at `now`, without its line end; with --escape tmux the
-// event's texts in it are escaped for tmux.
-std::string OutputLine(const CliOptions& options, int64_t now);
+// event's texts in it are escaped for tmux. With `columns`, a line wider than that many
+// terminal columns has its name cut, from its end, until the line fits or the name is gone.
+std::string OutputLine(const CliOptions& options, int64_t now, size_t columns = 0);
 
 // Every event: index, instant and whole name, TAB-separated, one line each.
 std::string EventListing();

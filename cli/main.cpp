@@ -1,4 +1,5 @@
 // The terminal clock: prints the clock face of an event from the settings file.
+#include "cli_hand_written.h"
 #include "cli_options.h"
 #include "cli_output.h"
 #include "cli_platform.h"
@@ -52,12 +53,13 @@ static bool LoadAndSelect(const CliOptions& options, int* exitCode) {
     ReadSeparators();
     const LoadedSettings loaded = LoadSettings();
     SettingsUsable = loaded.Usable;
+    const char* shown = options.SettingsFile.empty() ? "Tavrin.ini" : options.SettingsFile.c_str();
     if (!loaded.Problem.empty()) {
-        const char* shown = options.SettingsFile.empty() ? "Tavrin.ini" : options.SettingsFile.c_str();
         std::fprintf(stderr, "tavrin-cli: cannot read settings file %s: %s\n", shown, loaded.Problem.c_str());
         *exitCode = 1;
         return false;
     }
+    for (const std::string& warning : HandWrittenWarnings(shown)) std::fprintf(stderr, "%s\n", warning.c_str());
     int32_t event = StartEventIndex(SettingsUsable, loaded.EventIndex);
     if (options.HasEvent) {
         if (options.Event < 0 || options.Event > LastEventIndex(EventList)) {
@@ -75,7 +77,7 @@ static bool LoadAndSelect(const CliOptions& options, int* exitCode) {
 static int Show(const CliOptions& options) {
     if (options.Watch) {
         const bool inPlace = !options.Json && OutputIsTerminal();
-        return RunWatch([&options](int64_t now) { return OutputLine(options, now); }, inPlace);
+        return RunWatch([&options](int64_t now, size_t columns) { return OutputLine(options, now, columns); }, inPlace);
     }
     const int64_t now = options.HasAt ? options.At : static_cast<int64_t>(CurrentInstant());
     const std::string text = options.List ? EventListing() : OutputLine(options, now) + "\n";

@@ -29,14 +29,17 @@ endfunction()
 # Writes OUTPUT from TEMPLATE, whose @TAVRIN_CLI_SYNOPSIS@ and @TAVRIN_CLI_OPTIONS@ are made from
 # USAGE: its "usage: tavrin-cli ..." lines, then one entry per line that starts with two blanks
 # and an option, the term parted from its text by two blanks or more, and continued by lines
-# of blanks and text. Then OUTPUT.gz beside it, compressed without a name or time in it.
+# of blanks and text, up to the "exit codes:" line, which the page's own EXIT STATUS section
+# says in full. Then OUTPUT.gz beside it, compressed without a name or time in it.
 function(tavrin_man_page usage template output)
   file(STRINGS "${usage}" lines)
   set(synopsis "")
   set(options "")
   set(in_options FALSE)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^usage: tavrin-cli (.*)$")
+    if(line MATCHES "^exit codes:")
+      break()
+    elseif(line MATCHES "^usage: tavrin-cli (.*)$")
       set(synopsis "${CMAKE_MATCH_1}")
     elseif(line MATCHES "^  (-[^ ]+( [^ ]+)?)  +(.*)$")
       tavrin_roff_term(term "${CMAKE_MATCH_1}")

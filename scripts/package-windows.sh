@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Packs the cross-built Tavrin.exe, tavrin-cli.exe and the readme into Tavrin-<version>-win64.zip.
+# Packs the cross-built Tavrin.exe, tavrin-cli.exe, the readme and the licence into Tavrin-<version>-win64.zip.
 #
 # Usage: scripts/package-windows.sh [BUILD_DIR]
 # BUILD_DIR (default build/windows, configured with the windows preset when it does not exist
@@ -33,6 +33,7 @@ x86_64-w64-mingw32-strip -o "$stage/$folder/Tavrin.exe" "$exe"
 x86_64-w64-mingw32-strip -o "$stage/$folder/tavrin-cli.exe" "$cli"
 # Windows line ends, so that Notepad of any age shows the readme as written.
 sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$root/packaging/README.txt" >"$stage/$folder/README.txt"
+sed -e 's/$/\r/' "$root/LICENSE" >"$stage/$folder/LICENSE.txt"
 
 rm -f "$zip"
 (cd "$stage" && zip -q -X -r "$zip" "$folder")

@@ -294,7 +294,8 @@ LoadedSettings LoadSettings() {
     // On a first run slot 0 holds the DefaultEvent, and whether it can be written decides:
     // that save always changes the file, so it always tries the write.
     loaded.Usable = events > 0 || Transact(&SetEventList) ? 1 : 0;
-    SaveOutcome = {};  // a first run that fails is told by the start's own warning
+    if (!loaded.Usable) SaveFailure(&loaded.CreateProblem, false);
+    SaveOutcome = {};  // a first run that fails is told by the start's own warning, with its reason
     return loaded;
 }
 

@@ -66,13 +66,15 @@ static void NameInLines(const char* name, char lines[ShownNameWidth]) {
     lines[used] = '\0';
 }
 
-// The start's warning; a file that could not be loaded in full, or not named by a full path,
-// is named with why.
-static void WarnUnusableSettings(HWND hwnd, const char* problem) {
+// The start's warning; a file that could not be loaded in full, not named by a full path, or
+// not created, is named with why.
+static void WarnUnusableSettings(HWND hwnd, const char* problem, const char* createProblem) {
     static const char Rest[] = "\r\n\nYour preferences will not be saved for future use.";
     static char name[ShownNameWidth], text[ShownNameWidth + 256];  // shown once, at start
     NameInLines(SettingsFileName(), name);
     if (*problem) std::snprintf(text, sizeof text, "Unable to read Initialization file %s: %s.%s", name, problem, Rest);
+    else if (*createProblem)
+        std::snprintf(text, sizeof text, "Unable to read or create Initialization file %s: %s.%s", name, createProblem, Rest);
     else std::snprintf(text, sizeof text, "Unable to read or create Initialization file.%s", Rest);
     TellUser(hwnd, text, MB_ICONWARNING);
 }
@@ -95,7 +97,8 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* create) {
     SetClockColors(hwnd, loaded.BackColor, loaded.CharColor);
     InitColorChoosers(loaded.CustomColors);
     SlowFlag = loaded.Slow;
-    if (!SettingsUsable) WarnUnusableSettings(hwnd, SettingsPath[0] ? loaded.Problem.c_str() : SettingsPathProblem);
+    if (!SettingsUsable)
+        WarnUnusableSettings(hwnd, SettingsPath[0] ? loaded.Problem.c_str() : SettingsPathProblem, loaded.CreateProblem.c_str());
     SelectEvent(StartEventIndex(SettingsUsable, loaded.EventIndex));
     SetNoborder(hwnd, loaded.Noborder != 0);
     return 0;

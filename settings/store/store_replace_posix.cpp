@@ -283,6 +283,8 @@ bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* 
     mode_t mode;
     if (!ReplacementMode(target.c_str(), &old, exists, &mode)) return false;
     const std::string folder = FolderOf(target);
+    struct stat folderStat;
+    if (stat(folder.c_str(), &folderStat) != 0) return StoreFailure(reason, std::strerror(errno));  // no folder to write in
     RemoveStaleTemporaries(folder);
     if (exists && old.st_nlink > 1) return WriteInPlace(target, folder, contents, old, written);
     Temporary temp;

@@ -1,5 +1,6 @@
 // Tests of the terminal clock's contract, running tavrin-cli as a program.
 #include "cli_options.h"
+#include "cli_run.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
@@ -8,10 +9,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <cstring>
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
+#include <regex>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,64 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-class CliTest : public ::testing::Test {
-protected:
-    std::string Folder;
-
-    void SetUp() override {
-        char name[] = "/tmp/tavrin-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        Folder = name;
-    }
-    void TearDown() override { std::system(("rm -rf '" + Folder + "'").c_str()); }
-
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    void WriteFile(const std::string& name, const std::string& text) const {
-        std::ofstream(Folder + "/" + name, std::ios::binary) << text;
-    }
-
-    // Runs the program in the test's folder with the C locale and the machine's zone UTC.
-    CliRun Cli(const std::string& args) const {
-        const std::string command = "cd '" + Folder + "' && LC_ALL=C TZ=UTC " TAVRIN_CLI " " + args + " >'" + Folder +
-                                    "/out' 2>'" + Folder + "/err'";
-        const int raw = std::system(command.c_str());
-        CliRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(Folder + "/out"), Slurp(Folder + "/err")};
-        std::remove((Folder + "/out").c_str());
-        std::remove((Folder + "/err").c_str());
-        return r;
-    }
-
-    static std::string ThreeEvents(const char* choice) {
-        return std::string("[Choice]\r\n") + choice +
-               "\r\n[Event0]\r\nName=Launch|the first one\r\nMonth=Jan\r\nDay=02\r\nYear=1970\r\nHour=00\r\n"
-               "Min=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT)\r\n"
-               "[Event1]\r\nName=Second\r\nMonth=Jan\r\nDay=01\r\nYear=1970\r\nHour=01\r\nMin=00\r\nSec=00\r\n"
-               "AmPm=am\r\nTZ=(GMT+01:00) std\r\n"
-               "[Event2]\r\nName=Third one\r\nMonth=Mar\r\nDay=04\r\nYear=2001\r\nHour=00\r\nMin=00\r\n"
-               "Sec=00\r\nAmPm=24\r\nTZ=nowhere\r\n";
-    }
-
-    // A file of one event at 1970-01-02 00:00:00 UTC (instant 86400; "(GMT)" names no label, so
-    // UTC, where Monrovia was still 44 minutes 30 behind) with the given name.
-    static std::string OneEvent(const std::string& name) {
-        return "[Event0]\r\nName=" + name +
-               "\r\nMonth=Jan\r\nDay=02\r\nYear=1970\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT)\r\n";
-    }
-
-    int Shell(const std::string& command) const { return std::system(("cd '" + Folder + "' && " + command).c_str()); }
-};
 
 TEST_F(CliTest, DefaultEventFaceWithoutASettingsFileWritesNothing) {
     const CliRun r = Cli("--at 946976706");
@@ -345,7 +289,7 @@ TEST_F(CliTest, ControlCharactersInNamesAreShownAsEscapesInEveryOutput) {
     } cases[] = {
         {"--at 86400", " " + shownName + " 0/00:00:00  \n"},
         {"--list", "0\t86400\t" + shownName + "|note\\x1b[1m\n"},
-        {"--at 86400 --format '<{name}>{zone}'", "<" + shownName + ">(GMT)\n"},
+        {"--at 86400 --format '<{name}>{zone}'", "<" + shownName + ">Local (GMT+00:00)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -368,7 +312,7 @@ TEST_F(CliTest, FormatFillsTheFieldsOfTheFaceBeforeAndAfterTheEvent) {
         {"--at 0 --format '{sign}{days}d {hours}:{minutes}:{seconds} total {total}'", "-1d 00:00:00 total -86400\n"},
         {"--at 180062 --format '{sign}{days}d {hours}:{minutes}:{seconds} total {total}'", "1d 02:01:02 total 93662\n"},
         {"--at 86400 --format '{sign}{total}'", "0\n"},
-        {"--at 5 --format '{name}|{instant}|{zone}|{{}}'", "Launch|1970-01-02T00:00:00Z|(GMT)|{}\n"},
+        {"--at 5 --format '{name}|{instant}|{zone}|{{}}'", "Launch|1970-01-02T00:00:00Z|Local (GMT+00:00)|{}\n"},
         {"--event 1 --at 5 --format '[{face}] {instant}'", "[ Second 0/00:00:05  ] 1970-01-01T00:00:00Z\n"},
     };
     for (const auto& c : cases) {
@@ -583,9 +527,10 @@ TEST_F(CliTest, WatchRewritesTheFaceInPlaceAndEndsCleanlyOnCtrlC) {
     EXPECT_EQ(screen.back(), '\n');
 }
 
-// A 30-column terminal shows a face longer than its width cut to 29 columns, each drawn over a
-// blanked row; widened to 60 columns, the next line takes 59.
-TEST_F(CliTest, WatchOnANarrowTerminalCutsTheLineToItsWidthAndFollowsAResize) {
+// A 30-column terminal shows a face longer than its width within 29 columns, each drawn over a
+// blanked row: the name is cut and the time stays whole. Widened to 80 columns, the next line
+// holds the whole name.
+TEST_F(CliTest, WatchOnANarrowTerminalCutsTheNameToKeepTheTimeAndFollowsAResize) {
     const std::string name = "A name of fifty characters, too long for the pane.";  // the longest kept
     WriteFile("Tavrin.ini", OneEvent(name));
     const TerminalCli t = WatchOnATerminal(Folder, 30);
@@ -593,23 +538,27 @@ TEST_F(CliTest, WatchOnANarrowTerminalCutsTheLineToItsWidthAndFollowsAResize) {
     std::string screen;
     EXPECT_TRUE(ReadUntil(t, &screen, Drawn(1))) << screen;
     struct winsize wide = {};
-    wide.ws_row = 10, wide.ws_col = 60;
+    wide.ws_row = 10, wide.ws_col = 80;
     ioctl(t.master, TIOCSWINSZ, &wide);  // the terminal tells the program with SIGWINCH
-    EXPECT_TRUE(ReadUntil(t, &screen, [](const std::string& s) {
+    EXPECT_TRUE(ReadUntil(t, &screen, [&name](const std::string& s) {
         const std::vector<std::string> lines = DrawnLines(s);
-        return !lines.empty() && lines.back().size() >= 59;
+        return !lines.empty() && lines.back().find(name) != std::string::npos;
     }))
         << screen;
     const int status = InterruptOnATerminal(t, &screen);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(screen.find("\r" + std::string(29, ' ') + "\r " + name.substr(0, 28)), 0u) << screen;
+    EXPECT_EQ(screen.find("\r" + std::string(29, ' ') + "\r A name of"), 0u) << screen;
     const std::vector<std::string> lines = DrawnLines(screen);
     ASSERT_GE(lines.size(), 2u) << screen;
-    EXPECT_EQ(lines.front(), " " + name.substr(0, 28));
+    const std::regex timeAtEnd(" [0-9]+/[0-9]{2}:[0-9]{2}:[0-9]{2} *$");
+    for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), 79u) << line;
+        EXPECT_TRUE(std::regex_search(line, timeAtEnd)) << "the time is whole: " << line;
+    }
+    EXPECT_LE(lines.front().size(), 29u) << lines.front();
+    EXPECT_EQ(lines.front().substr(0, 5), " A na") << "the name is cut, not dropped: " << lines.front();
     EXPECT_EQ(lines.back().substr(0, 52), " " + name + " ") << "the width is read again on a resize";
-    EXPECT_EQ(lines.back().size(), 59u) << lines.back();
-    for (const std::string& line : lines) EXPECT_TRUE(line.size() == 29 || line.size() == 59) << line;
     EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 1) << "one line end, after the last face";
 }
 

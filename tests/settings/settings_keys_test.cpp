@@ -35,7 +35,11 @@ TEST_F(SettingsKeysTest, FirstRunWritesPosEventAndTheDefaultEventOnly) {
 TEST_F(SettingsKeysTest, FirstRunInAMissingFolderIsUnusableAndCreatesNothing) {
     File = Folder + "/missing/Tavrin.ini";
     UsePath(File);
-    EXPECT_EQ(LoadSettings().Usable, 0);
+    const LoadedSettings loaded = LoadSettings();
+    EXPECT_EQ(loaded.Usable, 0);
+    EXPECT_EQ(loaded.Problem, "") << "nothing failed to load";
+    EXPECT_EQ(loaded.CreateProblem, "No such file or directory") << "the start's warning says why";
+    EXPECT_FALSE(SaveFailure(nullptr, false)) << "the start's warning tells it, not a save's";
     EXPECT_FALSE(Exists());
     EXPECT_STREQ(EventList[0].Name, DefaultEvent.Name);
 }

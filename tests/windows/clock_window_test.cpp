@@ -1,6 +1,7 @@
 // Drives the real clock window: start-up, layout, the tick, stepping, dragging, minimising.
 #include "clock_fixture.h"
 #include "command_tail.h"
+#include "store/store_win32.h"  // SystemReason: the system's own words for an error
 #include <algorithm>
 #include <cstring>
 
@@ -31,8 +32,9 @@ TEST_F(ClockWindowTest, FirstRunWritesTheDefaultEventAndTitlesTheWindow) {
 TEST_F(ClockWindowTest, AnUnusableSettingsFileWarnsOnceAndSavesNothingButTheFrame) {
     Start("no-such-folder\\clock.ini");
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Text,
-              "Unable to read or create Initialization file.\r\n\nYour preferences will not be saved for future use.");
+    EXPECT_EQ(Boxes[0].Text, "Unable to read or create Initialization file " + Path("no-such-folder\\clock.ini") +
+                                 ": " + SystemReason(ERROR_PATH_NOT_FOUND) + ".\r\n\n"
+                                 "Your preferences will not be saved for future use.");
     EXPECT_EQ(Boxes[0].Title, "Tavrin");
     EXPECT_EQ(Boxes[0].Style & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
     EXPECT_EQ(SettingsUsable, 0);

@@ -11,6 +11,7 @@
 #include <exception>
 #include <utility>
 
+using profile_internal::EditedLayout;
 using profile_internal::EditedOutput;
 using profile_internal::ApplyEdits;
 using profile_internal::EditedText;
@@ -63,17 +64,17 @@ std::string Encoded(const ProfileFile& profile, const std::string& text, TextEnc
     return bytes;
 }
 
-// A save's pass over the edited text, piece by piece: it compares the text with the text as
-// read, and encodes it in pieces of at most EncodePiece bytes, counting the bytes, or, once
-// they are counted and room is made for them, appending them to Bytes. Neither the edited
-// text nor its encoding of a whole piece is ever held beside the text as read.
+// A save's one pass over the edited text, piece by piece: it compares the text with the
+// text as read, and appends its encoding to Bytes, in pieces of at most EncodePiece bytes,
+// so that neither the edited text nor the encoding of a whole piece is ever held beside the
+// text as read. Room for the bytes is made before the pass (EncodedEdits).
 struct SavePass {
     const std::string* Read = nullptr;           // the text as read
     TextEncoding Encoding = TextEncoding::Ansi;  // its encoding, or UTF-16LE once the ANSI code page failed
-    std::string* Bytes = nullptr;                // null while counting
+    std::string* Bytes = nullptr;
     size_t At = 0;                               // into the edited text
-    size_t Count = 0;                            // of encoded bytes
     bool Same = true, Encodable = true;
+    bool Marked = false;                         // a UTF-16 mark was put before the text
     std::string Piece, Encoded;
 };
 constexpr size_t EncodePiece = size_t{64} << 10;
@@ -85,48 +86,176 @@ TextEncoding PieceEncoding(TextEncoding e) {
     return e;
 }
 
-void SaveBytes(SavePass* pass, const char* data, size_t size) {
-    pass->Count += size;
-    if (pass->Bytes) pass->Bytes->append(data, size);
+bool IsUtf8(TextEncoding e) { return e == TextEncoding::Utf8 || e == TextEncoding::Utf8WithMark; }
+bool IsUtf16(TextEncoding e) { return !IsUtf8(e) && e != TextEncoding::Ansi; }
+bool IsBigEndian(TextEncoding e) { return e == TextEncoding::Utf16Be || e == TextEncoding::Utf16BeUnmarked; }
+
+// The length of the run of ASCII bytes at the start of [data, data + size), 8 bytes a look.
+size_t AsciiRun(const char* data, size_t size) {
+    size_t n = 0;
+    for (uint64_t word; n + 8 <= size; n += 8) {
+        std::memcpy(&word, data + n, 8);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (n < size && static_cast<unsigned char>(data[n]) < 0x80) ++n;
+    return n;
 }
 
-void SavePiece(void* context, const char* data, size_t size) {
-    SavePass* pass = static_cast<SavePass*>(context);
-    if (pass->Same) pass->Same = pass->At + size <= pass->Read->size() && pass->Read->compare(pass->At, size, data, size) == 0;
-    const bool utf16 = pass->Encoding == TextEncoding::Utf16Le || pass->Encoding == TextEncoding::Utf16Be;
-    if (pass->At == 0 && utf16 && (size < 3 || std::memcmp(data, "\xEF\xBB\xBF", 3) != 0))
-        SaveBytes(pass, pass->Encoding == TextEncoding::Utf16Le ? "\xFF\xFE" : "\xFE\xFF", 2);
-    pass->At += size;
+// ASCII runs shorter than this are encoded with the characters around them, so that a text
+// dense with other characters still takes few calls of the encoder.
+constexpr size_t LongAsciiRun = 1024;
+
+// Appends ASCII as the encoding writes it: as it is in an ANSI code page, a unit a byte in UTF-16.
+void AppendAscii(SavePass* pass, const char* data, size_t size) {
+    if (pass->Encoding == TextEncoding::Ansi) return static_cast<void>(pass->Bytes->append(data, size));
+    const size_t start = pass->Bytes->size();
+    pass->Bytes->resize(start + 2 * size, '\0');
+    char* out = &(*pass->Bytes)[start] + (IsBigEndian(pass->Encoding) ? 1 : 0);
+    for (size_t i = 0; i < size; ++i) out[2 * i] = data[i];
+}
+
+// Appends UTF-8 text as UTF-16 units, in one pass into the room made for them, as
+// EncodeText writes them (a sequence that is no character as U+FFFD).
+void AppendUtf16(SavePass* pass, const char* data, size_t size) {
+    const int high = IsBigEndian(pass->Encoding) ? 0 : 1;
+    char units[4096];
+    size_t used = 0;
+    for (size_t at = 0; at < size;) {
+        if (used + 4 > sizeof units) pass->Bytes->append(units, used), used = 0;
+        size_t length;
+        bool valid;
+        const uint32_t c = ReadUtf8(data, size, at, &length, &valid);
+        at += length;
+        const uint32_t first = c < 0x10000 ? c : HighSurrogateOf(c);
+        units[used + high] = static_cast<char>(first >> 8), units[used + 1 - high] = static_cast<char>(first & 0xFF);
+        used += 2;
+        if (c < 0x10000) continue;
+        const uint32_t second = LowSurrogateOf(c);
+        units[used + high] = static_cast<char>(second >> 8), units[used + 1 - high] = static_cast<char>(second & 0xFF);
+        used += 2;
+    }
+    pass->Bytes->append(units, used);
+}
+
+// Encodes the piece [data, data + size) with the encoder, in pieces of whole characters.
+void EncodeCharacters(SavePass* pass, const char* data, size_t size) {
+    if (IsUtf16(pass->Encoding)) return AppendUtf16(pass, data, size);
     while (size > 0 && pass->Encodable) {
         size_t n = std::min(size, EncodePiece);
         while (n < size && n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) --n;  // whole characters
         if (n == 0) n = std::min(size, EncodePiece);  // no character starts there: bytes that are none
         pass->Piece.assign(data, n);
         pass->Encodable = EncodeText(pass->Piece, PieceEncoding(pass->Encoding), &pass->Encoded);
-        SaveBytes(pass, pass->Encoded.data(), pass->Encoded.size());
+        pass->Bytes->append(pass->Encoded);
         data += n, size -= n;
     }
 }
 
-// The bytes of the edited text in the profile's encoding, made room for once: an ANSI file
-// that receives a character its code page cannot hold becomes UTF-16LE. *same tells whether
-// the edited text is the text as read.
-std::string EncodedEdits(const ProfileFile& profile, TextEncoding* encoding, bool* same) {
+void SavePiece(void* context, const char* data, size_t size) {
+    SavePass* pass = static_cast<SavePass*>(context);
+    if (pass->Same) pass->Same = pass->At + size <= pass->Read->size() && pass->Read->compare(pass->At, size, data, size) == 0;
+    const bool marked = pass->Encoding == TextEncoding::Utf16Le || pass->Encoding == TextEncoding::Utf16Be;
+    if (pass->At == 0 && marked && (size < 3 || std::memcmp(data, "\xEF\xBB\xBF", 3) != 0)) {
+        pass->Bytes->append(pass->Encoding == TextEncoding::Utf16Le ? "\xFF\xFE" : "\xFE\xFF", 2);
+        pass->Marked = true;
+    }
+    pass->At += size;
+    if (IsUtf8(pass->Encoding)) return static_cast<void>(pass->Bytes->append(data, size));  // the text is its bytes
+    // Long ASCII runs are written at once; what lies between them goes to the encoder.
+    while (size > 0 && pass->Encodable) {
+        size_t ascii = AsciiRun(data, size);
+        if (ascii >= LongAsciiRun || ascii == size) {
+            AppendAscii(pass, data, ascii);
+            data += ascii, size -= ascii;
+            continue;
+        }
+        size_t end = ascii;
+        while (end < size && end < EncodePiece) {
+            while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
+            const size_t run = AsciiRun(data + end, size - end);
+            if (run >= LongAsciiRun || end + run == size) break;
+            end += run;
+        }
+        EncodeCharacters(pass, data, end);
+        data += end, size -= end;
+    }
+}
+
+// Counts the characters of a piece of UTF-8 text, and the UTF-16 units: one for each
+// character, two for one of four bytes.
+struct CharacterCount {
+    size_t Characters = 0, Units = 0;
+};
+
+void CountCharacters(void* count, const char* data, size_t size) {
+    CharacterCount* c = static_cast<CharacterCount*>(count);
+    for (size_t i = 0; i < size;) {
+        const size_t ascii = AsciiRun(data + i, size - i);
+        c->Characters += ascii, c->Units += ascii, i += ascii;
+        for (; i < size && static_cast<unsigned char>(data[i]) >= 0x80; ++i) {
+            const unsigned char b = static_cast<unsigned char>(data[i]);
+            c->Characters += (b & 0xC0) != 0x80;
+            c->Units += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+        }
+    }
+}
+
+// The room the bytes of an edited text of `length` bytes take in the encoding: its length
+// for UTF-8, two bytes a unit and a mark for UTF-16, and for an ANSI code page a byte a
+// character (a code page of two bytes for some characters grows it as it must).
+size_t EncodedRoom(const ProfileFile& profile, TextEncoding e, size_t length) {
+    if (IsUtf8(e)) return length;
+    CharacterCount count;
+    EditedOutput out{CountCharacters, &count};
+    WriteEditedText(profile, &out);
+    return IsUtf16(e) ? 2 * (count.Units + 1) : count.Characters;
+}
+
+// The bytes of the edited text in the profile's encoding, in one pass with room made for
+// them before it: an ANSI file that receives a character its code page cannot hold becomes
+// UTF-16LE, in a pass of its own. *same tells whether the edited text is the text as read;
+// *layout and *length receive the edited text's layout and length, and *marked whether a
+// UTF-16 mark was put before it.
+std::string EncodedEdits(const ProfileFile& profile, TextEncoding* encoding, bool* same, EditedLayout* layout,
+                         size_t* length, bool* marked) {
     SavePass pass;
     pass.Read = &profile.Text;
-    auto run = [&](TextEncoding e, std::string* bytes) {
-        pass.Encoding = e, pass.Bytes = bytes, pass.At = pass.Count = 0, pass.Same = pass.Encodable = true;
-        EditedOutput out{SavePiece, &pass};
+    std::string bytes;
+    *length = profile_internal::EditedLength(profile);
+    auto run = [&](TextEncoding e) {
+        bytes.clear();
+        bytes.reserve(EncodedRoom(profile, e, *length));
+        *layout = EditedLayout{};
+        pass.Encoding = e, pass.Bytes = &bytes, pass.At = 0, pass.Same = pass.Encodable = true, pass.Marked = false;
+        EditedOutput out{SavePiece, &pass, layout};
         WriteEditedText(profile, &out);
     };
-    run(profile.Encoding, nullptr);
+    run(profile.Encoding);
     *same = pass.Same && pass.At == profile.Text.size();
-    if (!pass.Encodable) run(TextEncoding::Utf16Le, nullptr);
-    std::string bytes;
-    bytes.reserve(pass.Count);
+    if (!pass.Encodable) {
+        std::string().swap(bytes);
+        run(TextEncoding::Utf16Le);
+    }
     *encoding = pass.Encoding;
-    run(pass.Encoding, &bytes);
+    *marked = pass.Marked;
     return bytes;
+}
+
+// The heap bytes of the profile's index.
+size_t IndexBytes(const ProfileFile& p) {
+    return sizeof(uint32_t) * (p.SectionLines.capacity() + p.KeyLines.capacity() + p.Sections.capacity());
+}
+
+// Copies the edited text into *copy, beside its `bytes` of another encoding, when that is
+// quicker than decoding them and the four together stay within the store's bound on memory
+// (four times the file's size and 8 MB), and the bytes hold no mark that the text lacks;
+// else false, and the bytes are decoded.
+bool EditedCopy(const ProfileFile& profile, const std::string& bytes, size_t length, bool marked, std::string* copy) {
+    constexpr size_t Allowance = size_t{8} << 20;
+    const size_t held = profile.Text.size() + bytes.size() + length + IndexBytes(profile);
+    if (marked || held > 4 * bytes.size() + Allowance) return false;
+    *copy = EditedText(profile);
+    return true;
 }
 
 // False, with `text` as the reason when one was asked for.
@@ -263,25 +392,34 @@ bool ProfileCommit(ProfileFile* profile, std::string* reason) {
         const bool edited = HasEdits(*profile);
         TextEncoding encoding = profile->Encoding;
         bool same = !edited;
-        std::string bytes = edited ? EncodedEdits(*profile, &encoding, &same) : std::string();
+        EditedLayout layout;
+        size_t length = 0;
+        bool marked = false;
+        std::string bytes = edited ? EncodedEdits(*profile, &encoding, &same, &layout, &length, &marked) : std::string();
         if (same && SameStamp(profile->Stamp, ReadFileStamp(profile->Path.c_str())))
             return CanReplaceFile(profile->Path.c_str()) || StoreRefusal(reason, "cannot be written");
         if (!edited) bytes = Encoded(*profile, profile->Text, &encoding);
-        // The text as read goes before the bytes are written, so that they are all that is
-        // held; a save that succeeds decodes them into the new text, exactly the edited text,
-        // and one that fails reads the file anew anyway.
+        std::string copy;
+        const bool copied = edited && !IsUtf8(encoding) && EditedCopy(*profile, bytes, length, marked, &copy);
+        // The text as read goes before the bytes are written, so that they and the index are
+        // all that is held; a save that succeeds makes them the new text, exactly the edited
+        // text (UTF-8 bytes are that text; others are decoded), which the index follows, and
+        // one that fails reads the file anew anyway.
         HoldLineEnd(profile);
-        ReleaseText(profile);
+        std::string().swap(profile->Text);
         FileStamp written{};
         if (!ReplaceWholeFile(profile->Path.c_str(), bytes, &written, reason)) {
             MakeUnusable(profile);
             return false;
         }
         try {
-            profile->Text.swap(bytes);
-            DecodeTextInPlace(&profile->Text, encoding);
+            if (copied) profile->Text.swap(copy);
+            else profile->Text.swap(bytes);
+            if (!copied && !IsUtf8(encoding)) DecodeTextInPlace(&profile->Text, encoding);
             std::string().swap(bytes);
-            IndexText(profile);
+            // A UTF-16 mark that the edited text lacked decodes as one at its start.
+            if (edited && profile->Text.size() == length) profile_internal::FollowEdits(profile, layout);
+            else IndexText(profile);
             profile->Stamp = written;
             profile->Encoding = encoding;
         } catch (const std::exception&) {

@@ -91,6 +91,10 @@ Span KeyValue(const std::string& text, uint32_t name);
 // Drops the pending edits (one copy of their long clean-up for every caller).
 void DropEdits(ProfileFile* p);
 
+// The room for entries that IndexText leaves in each array, so that the edits of a save
+// (a new key, a new event's section) are followed without moving the whole index.
+constexpr size_t IndexSlack = 1024;
+
 // Builds the index of ProfileIndex and drops any pending edits. It may run out of memory
 // on a huge text, which every caller catches.
 void IndexText(ProfileFile* p);

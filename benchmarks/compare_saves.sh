@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Runs save_step_benchmark of this tree beside the same source built on an older commit, interleaved, and prints the ratios.
 #
-# Usage: benchmarks/compare_saves.sh [COMMIT [PAIRS [ROUNDS]]]  (defaults c026acf, 3, 5)
+# Usage: benchmarks/compare_saves.sh [COMMIT [PAIRS [ROUNDS [dense]]]]  (defaults c026acf, 3, 5)
 # The older tree is a git worktree under build/baseline-COMMIT, built once with the same
 # benchmark source added; this tree's benchmark comes from build/native. Each case (10 and
 # 60 MB, in UTF-8, Windows-1252 and UTF-16) runs PAIRS times, this tree and the older one
 # in turn, each run ROUNDS saves and steps; the table gives the medians of the runs' medians
-# and the ratio now / before (below 1: faster now). It is a benchmark, never a test.
+# and the ratio now / before (below 1: faster now); "dense" accents every other program's section too.
+# It is a benchmark, never a test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 commit=${1:-c026acf}
 pairs=${2:-3}
 rounds=${3:-5}
+shape=${4:-}
 base="$root/build/baseline-$commit"
 
 cmake --preset native >/dev/null
@@ -39,8 +41,8 @@ for mb in 10 60; do
     : >"$base/now.txt"
     : >"$base/before.txt"
     for _ in $(seq "$pairs"); do
-      "$now" "$mb" "$enc" "$rounds" >>"$base/now.txt"
-      "$before" "$mb" "$enc" "$rounds" >>"$base/before.txt"
+      "$now" "$mb" "$enc" "$rounds" $shape >>"$base/now.txt"
+      "$before" "$mb" "$enc" "$rounds" $shape >>"$base/before.txt"
     done
     # Each line: "SIZE MB ENC: save MS ms (least L), step MS ms (least L)".
     sn=$(awk '{ print $5 }' "$base/now.txt" | median)

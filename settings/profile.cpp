@@ -120,19 +120,27 @@ void AppendUtf16(SavePass* pass, const char* data, size_t size) {
     const int high = IsBigEndian(pass->Encoding) ? 0 : 1;
     char units[4096];
     size_t used = 0;
+    auto put = [&](uint32_t u) {
+        units[used + high] = static_cast<char>(u >> 8), units[used + 1 - high] = static_cast<char>(u & 0xFF);
+        used += 2;
+    };
     for (size_t at = 0; at < size;) {
         if (used + 4 > sizeof units) pass->Bytes->append(units, used), used = 0;
+        const unsigned char b = static_cast<unsigned char>(data[at]);
+        if (b < 0x80) {
+            put(b), ++at;
+            continue;
+        }
         size_t length;
         bool valid;
         const uint32_t c = ReadUtf8(data, size, at, &length, &valid);
         at += length;
-        const uint32_t first = c < 0x10000 ? c : HighSurrogateOf(c);
-        units[used + high] = static_cast<char>(first >> 8), units[used + 1 - high] = static_cast<char>(first & 0xFF);
-        used += 2;
-        if (c < 0x10000) continue;
-        const uint32_t second = LowSurrogateOf(c);
-        units[used + high] = static_cast<char>(second >> 8), units[used + 1 - high] = static_cast<char>(second & 0xFF);
-        used += 2;
+        if (c < 0x10000) {
+            put(c);
+        } else {
+            put(HighSurrogateOf(c));
+            put(LowSurrogateOf(c));
+        }
     }
     pass->Bytes->append(units, used);
 }
@@ -189,15 +197,21 @@ struct CharacterCount {
 
 void CountCharacters(void* count, const char* data, size_t size) {
     CharacterCount* c = static_cast<CharacterCount*>(count);
-    for (size_t i = 0; i < size;) {
-        const size_t ascii = AsciiRun(data + i, size - i);
-        c->Characters += ascii, c->Units += ascii, i += ascii;
-        for (; i < size && static_cast<unsigned char>(data[i]) >= 0x80; ++i) {
-            const unsigned char b = static_cast<unsigned char>(data[i]);
-            c->Characters += (b & 0xC0) != 0x80;
-            c->Units += ((b & 0xC0) != 0x80) + (b >= 0xF0);
-        }
+    constexpr uint64_t High = 0x8080808080808080u;
+    constexpr uint64_t Ones = 0x0101010101010101u;  // a byte's flag (0 or 1) times this sums the eight
+    size_t i = 0, continuations = 0, fours = 0;
+    for (uint64_t w; i + 8 <= size; i += 8) {  // 8 bytes a look: 10xxxxxx continues, 1111xxxx leads four
+        std::memcpy(&w, data + i, 8);
+        continuations += static_cast<size_t>((((w & ~(w << 1) & High) >> 7) * Ones) >> 56);
+        fours += static_cast<size_t>((((w & (w << 1) & (w << 2) & (w << 3) & High) >> 7) * Ones) >> 56);
     }
+    for (; i < size; ++i) {
+        const unsigned char b = static_cast<unsigned char>(data[i]);
+        continuations += (b & 0xC0) == 0x80;
+        fours += b >= 0xF0;
+    }
+    c->Characters += size - continuations;
+    c->Units += size - continuations + fours;
 }
 
 // The room the bytes of an edited text of `length` bytes take in the encoding: its length

@@ -6,7 +6,7 @@
 # benchmark source added; this tree's benchmark comes from build/native. Each case (10 and
 # 60 MB, in UTF-8, Windows-1252 and UTF-16) runs PAIRS times, this tree and the older one
 # in turn, each run ROUNDS saves and steps; the table gives the medians of the runs' medians
-# and the ratio now / before (below 1: faster now); "dense" accents every other program's section too.
+# and the ratio now / before (below 1: faster now); with "dense", all the other programs' sections are accented.
 # It is a benchmark, never a test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

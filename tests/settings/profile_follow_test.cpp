@@ -59,7 +59,7 @@ std::string RandomText(std::mt19937* random) {
 void RandomEdits(std::mt19937* random, ProfileFile* p) {
     static const char* const Sections[] = {"a", "A", "b", "c", "d", "e", "\xC3\xA9", "New"};
     static const char* const Keys[] = {"k", "K", "j", "n", "m", "", "z", "Key"};
-    static const char* const Values[] = {"1", " sp ", "\"q\"", "", "\xE2\x82\xAC"};
+    static const char* const Values[] = {"1", " sp ", "\"q\"", "", "\xE2\x82\xAC", "\xE6\x9D\xB1"};  // 東: no ANSI byte
     for (int op = 0, ops = 1 + static_cast<int>((*random)() % 12); op < ops; ++op) {
         const char* section = Sections[(*random)() % std::size(Sections)];
         const unsigned kind = (*random)() % 6;

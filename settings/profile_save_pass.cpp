@@ -24,7 +24,7 @@ struct SavePass {
     size_t At = 0;                               // into the edited text
     bool Same = true, Encodable = true;
     bool Marked = false;                         // a UTF-16 mark was put before the text
-    std::string Piece, Encoded;
+    std::string Piece;
 };
 constexpr size_t EncodePiece = size_t{64} << 10;
 
@@ -86,7 +86,9 @@ void AppendUtf16(SavePass* pass, const char* data, size_t size) {
     pass->Bytes->append(units, used);
 }
 
-// Encodes the piece [data, data + size) with the encoder, in pieces of whole characters.
+// Encodes the piece [data, data + size): in UTF-16 at once, in an ANSI code page with the
+// platform's EncodeAnsi, in pieces of whole characters, each appended to the bytes (every
+// form of it appends, so that no piece's bytes are copied twice).
 void EncodeCharacters(SavePass* pass, const char* data, size_t size) {
     if (IsUtf16(pass->Encoding)) return AppendUtf16(pass, data, size);
     while (size > 0 && pass->Encodable) {
@@ -94,8 +96,7 @@ void EncodeCharacters(SavePass* pass, const char* data, size_t size) {
         while (n < size && n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) --n;  // whole characters
         if (n == 0) n = std::min(size, EncodePiece);  // no character starts there: bytes that are none
         pass->Piece.assign(data, n);
-        pass->Encodable = EncodeText(pass->Piece, pass->Encoding, &pass->Encoded);
-        pass->Bytes->append(pass->Encoded);
+        pass->Encodable = EncodeAnsi(pass->Piece, pass->Bytes);
         data += n, size -= n;
     }
 }
@@ -156,10 +157,21 @@ void CountCharacters(void* count, const char* data, size_t size) {
 }
 
 // The room the bytes of an edited text of `length` bytes take in the encoding: its length
-// for UTF-8, two bytes a unit and a mark for UTF-16, and for an ANSI code page a byte a
-// character (a code page of two bytes for some characters grows it as it must).
+// for UTF-8; for the file's own encoding, at most its size with the written lines; else two
+// bytes a unit and a mark for UTF-16, and for an ANSI code page a byte a character (a code
+// page of two bytes for some characters grows it as it must).
 size_t EncodedRoom(const ProfileFile& profile, TextEncoding e, size_t length) {
     if (IsUtf8(e)) return length;
+    if (e == profile.Encoding && profile.Stamp.Known) {
+        // The file as read, and the written lines at no more bytes than their UTF-8 (two a
+        // byte in UTF-16), each with a line end put before it: no pass over the text.
+        size_t written = 2 + 2;  // the line end behind an unended last line, and a mark
+        for (const ProfileNewLine& line : profile.Edits.Lines)
+            if (!line.Removed) written += line.Line.size() + 2;
+        for (const ProfileNewSection& section : profile.Edits.Sections)
+            if (!section.Removed) written += section.Header.size() + 2;
+        return static_cast<size_t>(profile.Stamp.Size) + (IsUtf16(e) ? 2 : 1) * written;
+    }
     CharacterCount count;
     EditedOutput out{CountCharacters, &count};
     WriteEditedText(profile, &out);

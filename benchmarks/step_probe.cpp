@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     const int steps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
     char temp[MAX_PATH] = "";
     GetTempPathA(sizeof temp, temp);
-    const std::string settings = std::string(temp) + "step_probe.ini";
+    SetCurrentDirectoryA(temp);  // the file is named relative to it, as every version takes a name
+    const std::string settings = "step_probe.ini";
     {
         const std::string bytes = SettingsBytes(megabytes << 20, ansi ? "\xe9" : "\xc3\xa9");
         FILE* f = std::fopen(settings.c_str(), "wb");

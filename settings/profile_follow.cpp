@@ -134,28 +134,26 @@ bool StartChanged(const ProfileFile& p, const EditedLayout& layout) {
 void FollowEdits(ProfileFile* p, const EditedLayout& layout) {
     if (StartChanged(*p, layout)) return IndexText(p);
     const ProfileEdits& e = p->Edits;
-    // The sections that go: those that no kept piece holds.
-    std::vector<uint32_t> removed;
-    {
-        PieceMap map{&layout.Pieces};
-        for (uint32_t s = 0; s < p->SectionLines.size(); ++s)
-            if (Find(&map, p->SectionLines[s]) == None) {
-                if (removed.size() == MostRemovedSections) return IndexText(p);
-                removed.push_back(s);
-            }
-    }
     std::vector<size_t> lineAt(e.Lines.size(), None);  // where each recorded line was written
     for (const auto& [line, at] : layout.Lines) lineAt[line] = at;
-    const auto rank = [&](uint32_t s) { return s - RemovedBefore(removed, s); };
 
-    // The kept entries move; a replaced key's becomes its new line's; the others go.
+    // The kept entries move; the sections that no kept piece holds go (counted out, unless
+    // there are too many: then the index, which the text alone makes, is built anew).
+    std::vector<uint32_t> removed;
     PieceMap map{&layout.Pieces};
     size_t kept = 0;
-    for (const uint32_t s : p->SectionLines) {
-        const size_t at = Find(&map, s);
-        if (at != None) p->SectionLines[kept++] = static_cast<uint32_t>(at);
+    for (uint32_t s = 0; s < p->SectionLines.size(); ++s) {
+        const size_t at = Find(&map, p->SectionLines[s]);
+        if (at != None) {
+            p->SectionLines[kept++] = static_cast<uint32_t>(at);
+        } else {
+            if (removed.size() == MostRemovedSections) return IndexText(p);
+            removed.push_back(s);
+        }
     }
     p->SectionLines.resize(kept);
+    const auto rank = [&](uint32_t s) { return s - RemovedBefore(removed, s); };
+    // A replaced key's entry becomes its new line's; other keys that no piece holds go.
     kept = 0;
     for (const uint32_t k : p->KeyLines) {
         size_t at = Find(&map, OffsetOf(k));
@@ -167,10 +165,12 @@ void FollowEdits(ProfileFile* p, const EditedLayout& layout) {
         if (replaced != e.Replaced.end() && (at = lineAt[replaced->second]) != None) p->KeyLines[kept++] = static_cast<uint32_t>(at);
     }
     p->KeyLines.resize(kept);
-    kept = 0;
-    for (const uint32_t s : p->Sections)
-        if (!std::binary_search(removed.begin(), removed.end(), s)) p->Sections[kept++] = rank(s);
-    p->Sections.resize(kept);
+    if (!removed.empty()) {
+        kept = 0;
+        for (const uint32_t s : p->Sections)
+            if (!std::binary_search(removed.begin(), removed.end(), s)) p->Sections[kept++] = rank(s);
+        p->Sections.resize(kept);
+    }
 
     // New keys of the text's sections, in their groups.
     std::vector<std::pair<uint32_t, uint32_t>> newKeys;

@@ -24,6 +24,7 @@ struct SavePass {
     size_t At = 0;                               // into the edited text
     bool Same = true, Encodable = true;
     bool Marked = false;                         // a UTF-16 mark was put before the text
+    int DenseBlocks = 0;                         // pieces still to encode without a look for ASCII
     std::string Piece;
 };
 constexpr size_t EncodePiece = size_t{64} << 10;
@@ -45,6 +46,9 @@ size_t AsciiRun(const char* data, size_t size) {
 // ASCII runs shorter than this are encoded with the characters around them, so that a text
 // dense with other characters still takes few calls of the encoder.
 constexpr size_t LongAsciiRun = 1024;
+// After a piece of EncodePiece bytes without such a run, this many more are encoded without
+// a look for one (a long run among them is encoded too, which costs time, never bytes).
+constexpr int DenseRun = 8;
 
 // Appends ASCII as the encoding writes it: as it is in an ANSI code page, a unit a byte in UTF-16.
 void AppendAscii(SavePass* pass, const char* data, size_t size) {
@@ -113,6 +117,13 @@ void SavePiece(void* context, const char* data, size_t size) {
     if (IsUtf8(pass->Encoding)) return static_cast<void>(pass->Bytes->append(data, size));  // the text is its bytes
     // Long ASCII runs are written at once; what lies between them goes to the encoder.
     while (size > 0 && pass->Encodable) {
+        if (pass->DenseBlocks > 0) {  // text dense with other characters: no look for ASCII runs
+            size_t n = std::min(size, EncodePiece);
+            while (n < size && n > 1 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) --n;  // whole characters
+            EncodeCharacters(pass, data, n);
+            data += n, size -= n, --pass->DenseBlocks;
+            continue;
+        }
         size_t ascii = AsciiRun(data, size);
         if (ascii >= LongAsciiRun || ascii == size) {
             AppendAscii(pass, data, ascii);
@@ -127,6 +138,7 @@ void SavePiece(void* context, const char* data, size_t size) {
             end += run;
         }
         EncodeCharacters(pass, data, end);
+        if (end >= EncodePiece) pass->DenseBlocks = DenseRun;  // a whole piece without a long ASCII run
         data += end, size -= end;
     }
 }

@@ -1,8 +1,8 @@
 // The batch of recorded edits: its records, and the operations that apply it (profile_apply.cpp).
 //
-// Edits are recorded, and applied to the text together, in one pass and one new index,
-// when the profile is saved (on a copy) or ProfileApplyEdits is called; reads see them at
-// once. Edits change only the lines they touch.
+// Edits are recorded, and applied to the text together, in one pass, which the index
+// follows (FollowEdits), when the profile is saved or ProfileApplyEdits is called; reads see
+// them at once. Edits change only the lines they touch.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -88,7 +88,7 @@ struct EditedOutput {
 // hold it whole; it may run out of memory.
 void WriteEditedText(const ProfileFile& p, EditedOutput* out);
 
-// Applies the pending edits to Text and indexes it anew; it may run out of memory.
+// Applies the pending edits to Text, the index following them; it may run out of memory.
 void ApplyEdits(ProfileFile* p);
 
 // Fixes LineEnd to the file's own line end, so that it outlives the text it came from.

@@ -7,7 +7,8 @@
 // cache of recent names), so that a load takes at most four times the file's size. Two
 // passes over the lines build it (one counts, so that each array is allocated once at its
 // size); later copies of a name seen lately are known at once, and the first copies are
-// sorted, so lookups are binary searches.
+// sorted, so lookups are binary searches. A batch of edits moves the index along with the
+// text (FollowEdits, profile_follow.cpp) instead of building it again.
 #pragma once
 #include "profile_file.h"
 #include "text.h"

@@ -55,6 +55,14 @@ struct Merged {
     uint32_t Entry;
 };
 
+// Sorts [first, last) by `before`, inserting one entry at a time: the entries a batch of
+// edits adds are few, and this takes little code.
+template <class T, class Before>
+void SortFew(T* first, T* last, const Before& before) {
+    for (T* i = first; i != last; ++i)
+        for (T* j = i; j != first && before(*j, *(j - 1)); --j) std::swap(*j, *(j - 1));
+}
+
 // Makes room for `more` entries, with the slack that later edits use.
 void Reserve(std::vector<uint32_t>* v, size_t more) {
     if (v->capacity() - v->size() < more) v->reserve(v->size() + more + IndexSlack);
@@ -98,7 +106,7 @@ void MergeNewKeys(ProfileFile* p, const std::vector<std::pair<uint32_t, uint32_t
         const auto at = std::lower_bound(first, sorted, entry, [&](uint32_t a, uint32_t b) { return KeyBefore(p->Text, a, b); });
         merged.push_back({static_cast<size_t>(at - p->KeyLines.begin()), section, entry});
     }
-    std::sort(merged.begin(), merged.end(), [&](const Merged& a, const Merged& b) {
+    SortFew(merged.data(), merged.data() + merged.size(), [&](const Merged& a, const Merged& b) {
         if (a.Before != b.Before) return a.Before < b.Before;
         return a.Group != b.Group ? a.Group < b.Group : KeyBefore(p->Text, a.Entry, b.Entry);
     });
@@ -115,7 +123,7 @@ void MergeNewSections(ProfileFile* p, const std::vector<uint32_t>& sections) {
         merged.push_back({static_cast<size_t>(std::lower_bound(p->Sections.begin(), p->Sections.end(), s, before) -
                                               p->Sections.begin()),
                           0, s});
-    std::sort(merged.begin(), merged.end(), [&](const Merged& a, const Merged& b) {
+    SortFew(merged.data(), merged.data() + merged.size(), [&](const Merged& a, const Merged& b) {
         return a.Before != b.Before ? a.Before < b.Before : before(a.Entry, b.Entry);
     });
     MergeInto(&p->Sections, merged);
@@ -191,8 +199,8 @@ void FollowEdits(ProfileFile* p, const EditedLayout& layout) {
         Reserve(&p->KeyLines, s.Lines.size());
         for (const size_t line : s.Lines)
             if (lineAt[line] != None) p->KeyLines.push_back(static_cast<uint32_t>(lineAt[line]));
-        std::sort(p->KeyLines.begin() + static_cast<std::ptrdiff_t>(first), p->KeyLines.end(),
-                  [&](uint32_t a, uint32_t b) { return KeyBefore(p->Text, a, b); });
+        SortFew(p->KeyLines.data() + first, p->KeyLines.data() + p->KeyLines.size(),
+                [&](uint32_t a, uint32_t b) { return KeyBefore(p->Text, a, b); });
     }
     Reserve(&p->Sections, newSections.size());
     MergeNewSections(p, newSections);

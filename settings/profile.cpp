@@ -4,6 +4,7 @@
 #include "profile_batch.h"
 #include "profile_edits.h"
 #include "profile_index.h"
+#include "profile_save_pass.h"
 #include "text.h"
 #include "unicode.h"
 #include <algorithm>
@@ -11,16 +12,18 @@
 #include <exception>
 #include <utility>
 
-using profile_internal::EditedOutput;
 using profile_internal::ApplyEdits;
-using profile_internal::EditedText;
 using profile_internal::EditProfile;
+using profile_internal::EditedCopy;
+using profile_internal::EditedLayout;
+using profile_internal::EditedText;
+using profile_internal::EncodedEdits;
 using profile_internal::FindValue;
 using profile_internal::Found;
 using profile_internal::HasEdits;
 using profile_internal::HoldLineEnd;
 using profile_internal::IndexText;
-using profile_internal::WriteEditedText;
+using profile_internal::IsUtf8;
 
 namespace {
 
@@ -60,72 +63,6 @@ std::string Encoded(const ProfileFile& profile, const std::string& text, TextEnc
         EncodeText(text, encoding, &bytes);
     }
     if (written) *written = encoding;
-    return bytes;
-}
-
-// A save's pass over the edited text, piece by piece: it compares the text with the text as
-// read, and encodes it in pieces of at most EncodePiece bytes, counting the bytes, or, once
-// they are counted and room is made for them, appending them to Bytes. Neither the edited
-// text nor its encoding of a whole piece is ever held beside the text as read.
-struct SavePass {
-    const std::string* Read = nullptr;           // the text as read
-    TextEncoding Encoding = TextEncoding::Ansi;  // its encoding, or UTF-16LE once the ANSI code page failed
-    std::string* Bytes = nullptr;                // null while counting
-    size_t At = 0;                               // into the edited text
-    size_t Count = 0;                            // of encoded bytes
-    bool Same = true, Encodable = true;
-    std::string Piece, Encoded;
-};
-constexpr size_t EncodePiece = size_t{64} << 10;
-
-// The encoding a piece is written in: a UTF-16 file's mark goes only before the first piece.
-TextEncoding PieceEncoding(TextEncoding e) {
-    if (e == TextEncoding::Utf16Le) return TextEncoding::Utf16LeUnmarked;
-    if (e == TextEncoding::Utf16Be) return TextEncoding::Utf16BeUnmarked;
-    return e;
-}
-
-void SaveBytes(SavePass* pass, const char* data, size_t size) {
-    pass->Count += size;
-    if (pass->Bytes) pass->Bytes->append(data, size);
-}
-
-void SavePiece(void* context, const char* data, size_t size) {
-    SavePass* pass = static_cast<SavePass*>(context);
-    if (pass->Same) pass->Same = pass->At + size <= pass->Read->size() && pass->Read->compare(pass->At, size, data, size) == 0;
-    const bool utf16 = pass->Encoding == TextEncoding::Utf16Le || pass->Encoding == TextEncoding::Utf16Be;
-    if (pass->At == 0 && utf16 && (size < 3 || std::memcmp(data, "\xEF\xBB\xBF", 3) != 0))
-        SaveBytes(pass, pass->Encoding == TextEncoding::Utf16Le ? "\xFF\xFE" : "\xFE\xFF", 2);
-    pass->At += size;
-    while (size > 0 && pass->Encodable) {
-        size_t n = std::min(size, EncodePiece);
-        while (n < size && n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) --n;  // whole characters
-        if (n == 0) n = std::min(size, EncodePiece);  // no character starts there: bytes that are none
-        pass->Piece.assign(data, n);
-        pass->Encodable = EncodeText(pass->Piece, PieceEncoding(pass->Encoding), &pass->Encoded);
-        SaveBytes(pass, pass->Encoded.data(), pass->Encoded.size());
-        data += n, size -= n;
-    }
-}
-
-// The bytes of the edited text in the profile's encoding, made room for once: an ANSI file
-// that receives a character its code page cannot hold becomes UTF-16LE. *same tells whether
-// the edited text is the text as read.
-std::string EncodedEdits(const ProfileFile& profile, TextEncoding* encoding, bool* same) {
-    SavePass pass;
-    pass.Read = &profile.Text;
-    auto run = [&](TextEncoding e, std::string* bytes) {
-        pass.Encoding = e, pass.Bytes = bytes, pass.At = pass.Count = 0, pass.Same = pass.Encodable = true;
-        EditedOutput out{SavePiece, &pass};
-        WriteEditedText(profile, &out);
-    };
-    run(profile.Encoding, nullptr);
-    *same = pass.Same && pass.At == profile.Text.size();
-    if (!pass.Encodable) run(TextEncoding::Utf16Le, nullptr);
-    std::string bytes;
-    bytes.reserve(pass.Count);
-    *encoding = pass.Encoding;
-    run(pass.Encoding, &bytes);
     return bytes;
 }
 
@@ -263,25 +200,34 @@ bool ProfileCommit(ProfileFile* profile, std::string* reason) {
         const bool edited = HasEdits(*profile);
         TextEncoding encoding = profile->Encoding;
         bool same = !edited;
-        std::string bytes = edited ? EncodedEdits(*profile, &encoding, &same) : std::string();
+        EditedLayout layout;
+        size_t length = 0;
+        bool marked = false;
+        std::string bytes = edited ? EncodedEdits(*profile, &encoding, &same, &layout, &length, &marked) : std::string();
         if (same && SameStamp(profile->Stamp, ReadFileStamp(profile->Path.c_str())))
             return CanReplaceFile(profile->Path.c_str()) || StoreRefusal(reason, "cannot be written");
         if (!edited) bytes = Encoded(*profile, profile->Text, &encoding);
-        // The text as read goes before the bytes are written, so that they are all that is
-        // held; a save that succeeds decodes them into the new text, exactly the edited text,
-        // and one that fails reads the file anew anyway.
+        std::string copy;
+        const bool copied = edited && !IsUtf8(encoding) && EditedCopy(*profile, bytes, length, marked, &copy);
+        // The text as read goes before the bytes are written, so that they and the index are
+        // all that is held; a save that succeeds makes them the new text, exactly the edited
+        // text (UTF-8 bytes are that text; others are decoded), which the index follows, and
+        // one that fails reads the file anew anyway.
         HoldLineEnd(profile);
-        ReleaseText(profile);
+        std::string().swap(profile->Text);
         FileStamp written{};
         if (!ReplaceWholeFile(profile->Path.c_str(), bytes, &written, reason)) {
             MakeUnusable(profile);
             return false;
         }
         try {
-            profile->Text.swap(bytes);
-            DecodeTextInPlace(&profile->Text, encoding);
+            if (copied) profile->Text.swap(copy);
+            else profile->Text.swap(bytes);
+            if (!copied && !IsUtf8(encoding)) DecodeTextInPlace(&profile->Text, encoding);
             std::string().swap(bytes);
-            IndexText(profile);
+            // A UTF-16 mark that the edited text lacked decodes as one at its start.
+            if (edited && profile->Text.size() == length) profile_internal::FollowEdits(profile, layout);
+            else IndexText(profile);
             profile->Stamp = written;
             profile->Encoding = encoding;
         } catch (const std::exception&) {

@@ -72,7 +72,7 @@ int32_t ProfileGetInt(const ProfileFile& profile, const char* section, const cha
 // ProfileSave writes it.
 void ProfileSetString(ProfileFile* profile, const char* section, const char* key, const char* value);
 
-// Applies the pending edits to Text and indexes it anew (a save does the same on a copy).
+// Applies the pending edits to Text, and the index follows them (as a save's does).
 void ProfileApplyEdits(ProfileFile* profile);
 
 // The text a save would write, in UTF-8: Text with the pending edits applied.

@@ -114,19 +114,28 @@ bool AtLineStart(const EditedOutput& out) {
            (out.Length == ByteOrderMarkLength && std::equal(out.Head, out.Head + ByteOrderMarkLength, ByteOrderMark));
 }
 
-// A recorded line (which ends in CR LF) with the line end `end` in place of its own.
+// A recorded line (which ends in CR LF) with the line end `end` in place of its own. A new
+// line takes the file's line end, behind one where the output so far does not end a line.
 void PutWithEnd(EditedOutput* out, const std::string& line, LineEndBytes end) {
     Put(out, line.data(), line.size() - (sizeof WrittenLineEnd - 1));
     Put(out, end.Data, end.Size);
 }
 
-// A new line with the file's line end, behind one where the output so far does not end a line.
-void PutLine(EditedOutput* out, const std::string& line, LineEndBytes own) {
-    if (!AtLineStart(*out)) Put(out, own.Data, own.Size);
-    PutWithEnd(out, line, own);
+void AppendTo(void* text, const char* data, size_t size) { static_cast<std::string*>(text)->append(data, size); }
+
+// Puts the piece [from, to) of the text, kept as it is.
+void PutKept(EditedOutput* out, const std::string& text, size_t from, size_t to) {
+    if (to <= from) return;
+    if (out->Layout) out->Layout->Pieces.push_back({from, out->Length, to - from});
+    Put(out, text.data() + from, to - from);
 }
 
-void AppendTo(void* text, const char* data, size_t size) { static_cast<std::string*>(text)->append(data, size); }
+// Notes where recorded line `line` begins: here, at the output's end.
+void NoteLine(EditedOutput* out, size_t line) {
+    if (out->Layout) out->Layout->Lines.push_back({line, out->Length});
+}
+
+void CountBytes(void* length, const char*, size_t size) { *static_cast<size_t*>(length) += size; }
 
 }  // namespace
 
@@ -136,21 +145,40 @@ void WriteEditedText(const ProfileFile& p, EditedOutput* out) {
     const LineEndBytes own = OwnLineEnd(p);
     size_t from = 0;
     for (const Change& c : Changes(p)) {
-        if (c.Start > from) Put(out, p.Text.data() + from, c.Start - from);
-        if (c.Line != None && c.Start == c.End) PutLine(out, p.Edits.Lines[c.Line].Line, own);
-        else if (c.Line != None) PutWithEnd(out, p.Edits.Lines[c.Line].Line, EndOfLine(p.Text, c.Start, c.End));
+        PutKept(out, p.Text, from, c.Start);
+        if (c.Line != None && c.Start == c.End) {
+            if (!AtLineStart(*out)) Put(out, own.Data, own.Size);
+            NoteLine(out, c.Line);
+            PutWithEnd(out, p.Edits.Lines[c.Line].Line, own);
+        } else if (c.Line != None) {
+            NoteLine(out, c.Line);
+            PutWithEnd(out, p.Edits.Lines[c.Line].Line, EndOfLine(p.Text, c.Start, c.End));
+        }
         from = std::max(from, c.End);
     }
-    if (from < p.Text.size()) Put(out, p.Text.data() + from, p.Text.size() - from);
+    PutKept(out, p.Text, from, p.Text.size());
     // The line end that a line added behind an unended last line brought stays with that
     // line, even when the added line itself was removed again.
     if (p.Edits.EndJoined && !AtLineStart(*out)) Put(out, own.Data, own.Size);
-    for (const ProfileNewSection& s : p.Edits.Sections) {
+    for (size_t i = 0; i < p.Edits.Sections.size(); ++i) {
+        const ProfileNewSection& s = p.Edits.Sections[i];
         if (s.Removed) continue;
-        PutLine(out, s.Header, own);
-        for (const size_t line : s.Lines)
-            if (!p.Edits.Lines[line].Removed) PutWithEnd(out, p.Edits.Lines[line].Line, own);
+        if (!AtLineStart(*out)) Put(out, own.Data, own.Size);
+        if (out->Layout) out->Layout->Headers.push_back({i, out->Length});
+        PutWithEnd(out, s.Header, own);
+        for (const size_t line : s.Lines) {
+            if (p.Edits.Lines[line].Removed) continue;
+            NoteLine(out, line);
+            PutWithEnd(out, p.Edits.Lines[line].Line, own);
+        }
     }
+}
+
+size_t EditedLength(const ProfileFile& p) {
+    size_t length = 0;
+    EditedOutput out{CountBytes, &length};
+    WriteEditedText(p, &out);
+    return length;
 }
 
 std::string EditedText(const ProfileFile& p) {
@@ -163,19 +191,23 @@ std::string EditedText(const ProfileFile& p) {
 
 bool HasEdits(const ProfileFile& p) { return !p.Edits.Lines.empty() || !p.Edits.Sections.empty() || !p.Edits.RemovedSections.empty() || !p.Edits.RemovedKeys.empty(); }
 
+// The edited text is made beside the text, and the index follows the edits.
 void ApplyEdits(ProfileFile* p) {
-    if (HasEdits(*p)) AdoptEditedText(p, EditedText(*p));
+    if (!HasEdits(*p)) return;
+    std::string text;
+    text.reserve(EditedLength(*p));
+    EditedLayout layout;
+    EditedOutput out{AppendTo, &text, &layout};
+    WriteEditedText(*p, &out);
+    HoldLineEnd(p);  // so that later edits still take the file's, not the new text's
+    p->Text.swap(text);
+    std::string().swap(text);
+    FollowEdits(p, layout);
 }
 
 void HoldLineEnd(ProfileFile* p) {
     const LineEndBytes own = OwnLineEnd(*p);
     p->LineEnd.assign(own.Data, own.Size);
-}
-
-void AdoptEditedText(ProfileFile* p, std::string text) {
-    HoldLineEnd(p);  // so that later edits still take the file's, not the new text's
-    p->Text = std::move(text);
-    IndexText(p);
 }
 
 }  // namespace profile_internal

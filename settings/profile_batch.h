@@ -1,8 +1,8 @@
 // The batch of recorded edits: its records, and the operations that apply it (profile_apply.cpp).
 //
-// Edits are recorded, and applied to the text together, in one pass and one new index,
-// when the profile is saved (on a copy) or ProfileApplyEdits is called; reads see them at
-// once. Edits change only the lines they touch.
+// Edits are recorded, and applied to the text together, in one pass, which the index
+// follows (FollowEdits), when the profile is saved or ProfileApplyEdits is called; reads see
+// them at once. Edits change only the lines they touch.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -60,11 +60,25 @@ bool HasEdits(const ProfileFile& p);
 // The text with the pending edits applied; it may run out of memory.
 std::string EditedText(const ProfileFile& p);
 
+// Where the edited text put what it holds, so that the index can follow the edits without
+// a pass over the text (FollowEdits): each piece of the text that it kept, and each recorded
+// line and new section header that it wrote, at its offset in the edited text.
+struct EditedLayout {
+    struct Kept {
+        size_t From, To, Length;  // offset in the text, offset in the edited text, bytes
+    };
+    std::vector<Kept> Pieces;                        // in text order
+    std::vector<std::pair<size_t, size_t>> Lines;    // (into ProfileEdits::Lines, offset), in order
+    std::vector<std::pair<size_t, size_t>> Headers;  // (into ProfileEdits::Sections, offset of its '['), in order
+};
+
 // Where WriteEditedText puts the edited text, piece by piece: Put receives each piece in
 // order; no piece splits a character (pieces begin and end at line starts and line ends).
+// With a Layout, it is recorded there too.
 struct EditedOutput {
     void (*Put)(void* context, const char* data, size_t size);
     void* Context;
+    EditedLayout* Layout = nullptr;
     size_t Length = 0;  // so far
     char Last = 0;      // the last byte so far
     char Head[3] = {};  // the first bytes, to tell an output that is a byte-order mark alone
@@ -74,13 +88,22 @@ struct EditedOutput {
 // hold it whole; it may run out of memory.
 void WriteEditedText(const ProfileFile& p, EditedOutput* out);
 
-// Applies the pending edits to Text and indexes it anew; it may run out of memory.
+// Applies the pending edits to Text, the index following them; it may run out of memory.
 void ApplyEdits(ProfileFile* p);
 
 // Fixes LineEnd to the file's own line end, so that it outlives the text it came from.
 void HoldLineEnd(ProfileFile* p);
 
-// Makes `text`, which EditedText gave, the profile's Text, indexed anew, as ApplyEdits does.
-void AdoptEditedText(ProfileFile* p, std::string text);
+// The length of the text with the pending edits applied, found without writing it.
+size_t EditedLength(const ProfileFile& p);
+
+// Makes the index, built for the text before the pending edits, that of Text, which now
+// holds the edited text whose layout is given; drops the edits. The kept entries move by
+// their pieces' offsets and the written lines' entries are merged in, so that the cost is
+// that of the index's length, without a look at the text's lines or a sort. Where the edited
+// text may read otherwise than its pieces (a byte-order mark brought to its start), or it
+// removes many sections, the index is built anew instead (IndexText). It may run out of
+// memory, which every caller catches.
+void FollowEdits(ProfileFile* p, const EditedLayout& layout);
 
 }  // namespace profile_internal

@@ -250,8 +250,8 @@ void SortSections(ProfileFile* p, std::vector<uint32_t> candidates) {
     SortByName(p->Text, candidates.data(), candidates.data() + candidates.size(), nameOf);
     const auto same = [&](uint32_t a, uint32_t b) { return CompareNames(p->Text, nameOf(a), nameOf(b)) == 0; };
     candidates.erase(std::unique(candidates.begin(), candidates.end(), same), candidates.end());
-    candidates.shrink_to_fit();
-    p->Sections = std::move(candidates);
+    p->Sections.reserve(candidates.size() + IndexSlack);
+    p->Sections.assign(candidates.begin(), candidates.end());
 }
 
 // In the first copy of each section: later copies to the back, the rest sorted by name.
@@ -281,8 +281,8 @@ void IndexText(ProfileFile* p) {
     if (p->Text.size() > MaxIndexedBytes) throw std::bad_alloc();
     size_t sections = 0, keys = 0;
     ScanLines(p->Text, [&](LineKind kind, uint32_t, Span) { ++(kind == LineKind::Section ? sections : keys); });
-    p->SectionLines.reserve(sections);
-    p->KeyLines.reserve(keys);
+    p->SectionLines.reserve(sections + IndexSlack);
+    p->KeyLines.reserve(keys + IndexSlack);
     std::vector<uint32_t> candidates;  // section lines that may be first copies
     candidates.reserve(sections);
     std::vector<RecentName> recentSections(RecentNames), recentKeys(RecentNames);

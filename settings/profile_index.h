@@ -7,7 +7,8 @@
 // cache of recent names), so that a load takes at most four times the file's size. Two
 // passes over the lines build it (one counts, so that each array is allocated once at its
 // size); later copies of a name seen lately are known at once, and the first copies are
-// sorted, so lookups are binary searches.
+// sorted, so lookups are binary searches. A batch of edits moves the index along with the
+// text (FollowEdits, profile_follow.cpp) instead of building it again.
 #pragma once
 #include "profile_file.h"
 #include "text.h"
@@ -90,6 +91,10 @@ Span KeyValue(const std::string& text, uint32_t name);
 
 // Drops the pending edits (one copy of their long clean-up for every caller).
 void DropEdits(ProfileFile* p);
+
+// The room for entries that IndexText leaves in each array, so that the edits of a save
+// (a new key, a new event's section) are followed without moving the whole index.
+constexpr size_t IndexSlack = 1024;
 
 // Builds the index of ProfileIndex and drops any pending edits. It may run out of memory
 // on a huge text, which every caller catches.

@@ -33,6 +33,15 @@ static void ShowSelectionInTitle() {
 }
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
+// Set while the face of a new selection is painted already, by its save's hand-off.
+static bool SelectionPainted = false;
+
+// A step's repaint: none when the selection's save painted the new face already.
+static void RepaintStep() {
+    if (!SelectionPainted) RepaintClock();
+    SelectionPainted = false;
+}
+
 // Selection hands off to the settings: a shown clock first paints the new event and names it
 // in its title, so that neither waits while a save waits for a file that another program
 // holds, nor while the box that tells of a failed save is open; then the save, whose failure
@@ -45,6 +54,7 @@ static void SaveSelection(int32_t index) {
         RepaintClock();
         UpdateWindow(ClockWindow);
     }
+    SelectionPainted = shown;
     SaveCurrentEvent(index);
     if (shown) TellSaveFailure(ClockWindow, nullptr);
 }
@@ -87,7 +97,7 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* create) {
     if (!EventList) return 0;
     ResetClockFace();
     ResetPointer();
-    AttachSelectionWindow({ShowSelectionInTitle, RepaintClock});
+    AttachSelectionWindow({ShowSelectionInTitle, RepaintStep});
     AttachSelectionSave(SaveSelection);
     CreateClockFont(hwnd, LoadFont());
     ReadSeparators();

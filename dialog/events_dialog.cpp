@@ -1,6 +1,7 @@
 // The Events dialog: a private copy of the event list, edited and written back on OK.
 #include "events_dialog.h"
 #include "events_box_fit.h"
+#include "events_box_names.h"
 #include "events_box_place.h"
 #include "message_box.h"
 #include "selection.h"
@@ -185,6 +186,7 @@ static void OnInitDialog(HWND dialog) {
     BuildLocalZoneLabel(ValueLists[ZoneList], CurrentZoneCode());
     FitEventsBox(dialog);
     PlaceEventsBox(dialog);
+    NameEventsControls(dialog);
     ShowSelectedTime();
     SetFocus(EventNameList);
 }

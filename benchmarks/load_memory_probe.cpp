@@ -8,7 +8,7 @@
 // The file is written, then a fresh copy of the probe loads it and reports how far its peak
 // resident memory (VmHWM) rose, with the Pos write-back editing the text, against the bound of 4 times the file's size plus 8 MB.
 #include "event_list.h"
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include "settings_keys.h"
 #include "settings_path.h"
 #include <cstdio>

@@ -10,7 +10,7 @@
 // probe counts the torn files, then checks that a reader without the lock sees a whole
 // text (the copy beside the file) and that the next locked save leaves the file whole.
 #include "event_list.h"
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include "settings_keys.h"
 #include "settings_path.h"
 #include "profile.h"

@@ -6,7 +6,7 @@
 #include "event_list.h"
 #include "face.h"
 #include "instant.h"
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include "selection.h"
 #include "settings_keys.h"
 #include "settings_path.h"

@@ -1,6 +1,6 @@
 // The settings file's INI (profile) component: the operations of profile.h, safe against running out of memory.
 #include "profile.h"
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include "profile_batch.h"
 #include "profile_edits.h"
 #include "profile_index.h"

@@ -1,6 +1,6 @@
 // Recording edits and reading through them, as the profile's operations call them (profile_edits.cpp).
 #pragma once
-#include "profile.h"
+#include "profile_file.h"
 #include <cstddef>
 #include <string>
 

@@ -9,7 +9,7 @@
 // size); later copies of a name seen lately are known at once, and the first copies are
 // sorted, so lookups are binary searches.
 #pragma once
-#include "profile.h"
+#include "profile_file.h"
 #include "text.h"
 #include <cstddef>
 #include <cstdint>

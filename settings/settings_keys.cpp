@@ -3,7 +3,7 @@
 #include "event_list.h"
 #include "selection.h"
 #include "platform.h"
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include "profile.h"
 #include "settings_path.h"
 #include "text.h"

@@ -1,6 +1,6 @@
 // The encodings a settings file may be in: found from its bytes, decoded to UTF-8, encoded back.
 #include "text_encoding.h"
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include "unicode.h"
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Tests of saves cut short while they write in place: the copy beside the file completes
 // them, under real kills too, and a copy planted by someone else is never trusted.
 #include "settings_fixture.h"
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include <chrono>
 #include <cstdio>
 #include <csignal>

@@ -1,6 +1,6 @@
 // Tests of the heap that the start's load of a large, hostile settings file takes.
 #include "settings_fixture.h"
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include <cstdio>
 #include <random>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
 // Tests of the settings file's INI component: reads, edits, atomic saves and bad input.
 #include "ini_cases.h"
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include "profile.h"
 #include <gtest/gtest.h>
 #include <algorithm>

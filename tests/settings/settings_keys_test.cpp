@@ -1,6 +1,6 @@
 // Tests of the settings keys: loading with defaults and cuts, the first-run rule, every save.
 #include "settings_fixture.h"
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include <algorithm>
 #include <chrono>
 #include <csignal>

@@ -1,6 +1,6 @@
 // Tests of the choice of the settings file from the command-line tail.
 #include "settings_path.h"
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 //
 // The expected bytes come from glibc's iconv, not from the code under test.
 #include "settings_fixture.h"
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include "text_encoding.h"
 #include <iconv.h>
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include "test_folder.h"
 #include "settings_keys.h"
 #include "settings_path.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "profile.h"
-#include "store_platform.h"
+#include "store/store_platform.h"
 #include "test_folder.h"
 
 namespace {

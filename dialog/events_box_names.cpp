@@ -6,7 +6,7 @@
 #include <cstdio>
 
 static WNDPROC ListBaseProc = nullptr;    // every list box has the class's own procedure
-static WNDPROC EditorBaseProc = nullptr;  // the procedure the editor had when it was made
+static WNDPROC EditorProcBefore = nullptr;  // the procedure the editor had when it was made
 
 // A label's text as its control's name: the mnemonic's "&" dropped, "&&" read as "&".
 static bool LabelName(HWND label, char* out, size_t width) {
@@ -55,7 +55,7 @@ static const AccessibleAnswers EditorAnswers = {0, EditorName, nullptr, nullptr,
 static LRESULT CALLBACK NamedEditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_GETOBJECT)
         if (LRESULT object = AnswerAccessibleObject(editor, wParam, lParam, EditorAnswers)) return object;
-    return CallWindowProcW(EditorBaseProc, editor, message, wParam, lParam);
+    return CallWindowProcW(EditorProcBefore, editor, message, wParam, lParam);
 }
 
 // The lists answer for their names; the event list also names the editor made on it.
@@ -65,7 +65,7 @@ static LRESULT CALLBACK NamedListProc(HWND list, UINT message, WPARAM wParam, LP
     if (message == WM_PARENTNOTIFY && LOWORD(wParam) == WM_CREATE) {
         HWND child = reinterpret_cast<HWND>(lParam);
         if (GetDlgCtrlID(child) == IdNameEditor)
-            EditorBaseProc = reinterpret_cast<WNDPROC>(
+            EditorProcBefore = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NamedEditorProc)));
     }
     return CallWindowProcW(ListBaseProc, list, message, wParam, lParam);

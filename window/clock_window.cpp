@@ -295,10 +295,12 @@ HWND StartClock(HINSTANCE instance, const char* commandTail, int* exitCode) {
 // Only the quit message ends the loop, with its own code. A failed get is no end: the
 // clock's window is still there, and the message it failed on keeps the fields of the one
 // before (a tick's timer id, 1). The loop waits for the next message and goes on.
+BOOL(WINAPI* GetNextMessage)(MSG* msg, HWND hwnd, UINT first, UINT last) = GetMessageW;
+
 int RunMessageLoop() {
     MSG msg;
     for (;;) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        const BOOL got = GetNextMessage(&msg, nullptr, 0, 0);
         if (got == 0) return static_cast<int>(msg.wParam);
         if (got == -1) {
             if (!ClockWindow) return 0;

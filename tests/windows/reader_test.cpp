@@ -78,6 +78,29 @@ TEST_F(ReaderTest, TheValueIsToldAsTheMinuteTurnsAndAsTheInstantPassesNeverForAS
     EXPECT_EQ(told, (std::vector<int64_t>{-119, -59, 0, 60, 120, 180, 240}));
 }
 
+// A get that fails once, with the message of the tick before it still in place, then the
+// quit message.
+int FailedGets = 0;
+BOOL WINAPI FailOnceThenQuit(MSG* msg, HWND, UINT, UINT) {
+    if (FailedGets++ == 0) {
+        msg->message = WM_TIMER, msg->wParam = TickTimerId;
+        return -1;
+    }
+    msg->message = WM_QUIT, msg->wParam = 0;
+    return 0;
+}
+
+TEST_F(ReaderTest, AFailedMessageGetNeitherEndsTheLoopNorGivesItsExitCode) {
+    Start();
+    BOOL(WINAPI* const platformGet)(MSG*, HWND, UINT, UINT) = GetNextMessage;
+    GetNextMessage = FailOnceThenQuit;
+    FailedGets = 0;
+    PostMessageW(Clock, WM_NULL, 0, 0);  // the wait after the failed get has a message to wake for
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_EQ(FailedGets, 2);
+    GetNextMessage = platformGet;
+}
+
 // The tick as the clock's own window sees it: timer messages in each displayed second and
 // how late after its second each new face is painted, as benchmarks/tick_probe measures them.
 struct TickFigures {

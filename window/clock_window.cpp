@@ -292,11 +292,11 @@ HWND StartClock(HINSTANCE instance, const char* commandTail, int* exitCode) {
     return hwnd;
 }
 
+BOOL(WINAPI* GetNextMessage)(MSG* msg, HWND hwnd, UINT first, UINT last) = GetMessageW;
+
 // Only the quit message ends the loop, with its own code. A failed get is no end: the
 // clock's window is still there, and the message it failed on keeps the fields of the one
 // before (a tick's timer id, 1). The loop waits for the next message and goes on.
-BOOL(WINAPI* GetNextMessage)(MSG* msg, HWND hwnd, UINT first, UINT last) = GetMessageW;
-
 int RunMessageLoop() {
     MSG msg;
     for (;;) {

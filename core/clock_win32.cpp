@@ -38,7 +38,7 @@ using ZoneForYear = BOOL(WINAPI*)(USHORT, PDYNAMIC_TIME_ZONE_INFORMATION, LPTIME
 // GetTimeZoneInformationForYear, looked up at run time: systems before Vista lack it and give
 // this year's rules for every year.
 bool ZoneOfYear(int64_t year, TIME_ZONE_INFORMATION* tzi) {
-    static const ZoneForYear forYear = reinterpret_cast<ZoneForYear>(reinterpret_cast<void*>(
+    const ZoneForYear forYear = reinterpret_cast<ZoneForYear>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTimeZoneInformationForYear")));
     if (!forYear) return GetTimeZoneInformation(tzi) != TIME_ZONE_ID_INVALID;
     return year >= 1601 && year <= 30827 && forYear(static_cast<USHORT>(year), nullptr, tzi);

@@ -111,12 +111,13 @@ inline std::string LocationOf(HWND hwnd) {
 }
 
 // The event ahead is the default event, 3 days, 4 hours, 5 minutes and 6 seconds away; the
-// event past lies 9438 days, 2 hours, 1 minute and 30 seconds before the clock's time.
+// event past lies 9338 days, 2 hours, 1 minute and 30 seconds before the clock's time, in
+// summer time by the rules of then and of now alike.
 inline const int64_t Now = 946702800 - (3 * 86400 + 4 * 3600 + 5 * 60 + 6);
 inline const char* const AheadAndPast =
     "[Event0]\r\nName=Launch\r\nMonth=Jan\r\nDay=01\r\nYear=2000\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\n"
     "TZ=(GMT-05:00) Eas\r\n"
-    "[Event1]\r\nName=Launch day|the first\r\nMonth=Feb\r\nDay=24\r\nYear=1974\r\nHour=05\r\nMin=53\r\nSec=24\r\n"
+    "[Event1]\r\nName=Launch day|the first\r\nMonth=Jun\r\nDay=04\r\nYear=1974\r\nHour=06\r\nMin=53\r\nSec=24\r\n"
     "AmPm=pm\r\nTZ=(GMT-05:00) Eas\r\n";
 
 // The system's own reading of the theme, which a case replaces.

@@ -1,5 +1,6 @@
 // The Events dialog: its set-up, the event list's commands (add, remove, move, OK, Cancel) and its dialog procedure.
 #include "events_box_fit.h"
+#include "events_box_names.h"
 #include "events_box_place.h"
 #include "events_dialog_state.h"
 #include "message_box.h"
@@ -35,6 +36,7 @@ static void OnInitDialog(HWND dialog) {
     BuildLocalZoneLabel(ValueLists[ZoneList], CurrentZoneCode());
     FitEventsBox(dialog);
     PlaceEventsBox(dialog);
+    NameEventsControls(dialog);
     ShowSelectedTime();
     SetFocus(EventNameList);
 }

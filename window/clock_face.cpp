@@ -182,7 +182,7 @@ void PaintClockFace(HWND hwnd, HDC hdc, int64_t instant) {
     if (SecondsRectStale || !SameHead(counter, counter.Length)) MeasureSecondsRect(hwnd, hdc, counter, counter.Length);
     RECT client;
     GetClientRect(hwnd, &client);
-    HBRUSH fill = TrackedSolidBrush(BackColor);
+    HBRUSH fill = TrackedSolidBrush(ShownBackColor);
     FillRect(hdc, &client, fill);
     TrackedDelete(fill);
     // An "&" in a name is drawn as typed, as the title bar and the Events dialog show it.

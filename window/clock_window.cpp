@@ -1,6 +1,7 @@
 // Start-up, the clock window's procedure, its creation and destruction, and the message loop.
 #include "clock_window.h"
 #include "choosers.h"
+#include "clock_accessible.h"
 #include "clock_face.h"
 #include "clock_state.h"
 #include "event_list.h"
@@ -30,6 +31,11 @@ static void ShowSelectionInTitle() {
     char title[TitleWidth];
     std::snprintf(title, sizeof title, "%s %s", DisplayName, ProgramName);
     SetWindowTextW(ClockWindow, WideText<TitleUnits>(title));
+}
+// After the save: readers are told once of the new name and value.
+static void ShowSelection() {
+    ShowSelectionInTitle();
+    TellClockSelection(ClockWindow);
 }
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
@@ -97,7 +103,7 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* create) {
     if (!EventList) return 0;
     ResetClockFace();
     ResetPointer();
-    AttachSelectionWindow({ShowSelectionInTitle, RepaintStep});
+    AttachSelectionWindow({ShowSelection, RepaintStep});
     AttachSelectionSave(SaveSelection);
     CreateClockFont(hwnd, LoadFont());
     ReadSeparators();
@@ -171,9 +177,10 @@ static LRESULT OnScreensChanged(HWND hwnd) {
 }
 
 // A work area changed (a task bar moved or grew): as a change of the monitors. Any other
-// setting may be the regional ones: new separators, so a new layout.
+// setting may be the regional ones: new separators, so a new layout; or high contrast.
 static LRESULT OnSettingChange(HWND hwnd, WPARAM setting) {
     if (setting == SPI_SETWORKAREA) return OnScreensChanged(hwnd);
+    FollowHighContrast(hwnd);
     ReadSeparators();
     ForceNewLayout(hwnd);
     return 0;
@@ -207,6 +214,10 @@ LRESULT CALLBACK ClockWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DPICHANGED: return OnDpiChanged(hwnd, wParam, lParam);
     case WM_WININICHANGE: return OnSettingChange(hwnd, wParam);
     case WM_DISPLAYCHANGE: return OnScreensChanged(hwnd);
+    case WM_SYSCOLORCHANGE: FollowHighContrast(hwnd); return 0;
+    case WM_GETOBJECT:
+        if (LRESULT object = AnswerClockObject(hwnd, wParam, lParam)) return object;
+        break;
     case WM_WINDOWPOSCHANGED: OnWindowPosChanged(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam)); break;
     case WM_KEYDOWN: return OnKey(hwnd, wParam);
     // Shift+F10, a system key, acts as the menu key; every other one goes on to the system.
@@ -301,11 +312,22 @@ HWND StartClock(HINSTANCE instance, const char* commandTail, int* exitCode) {
     return hwnd;
 }
 
+BOOL(WINAPI* GetNextMessage)(MSG* msg, HWND hwnd, UINT first, UINT last) = GetMessageW;
+
+// Only the quit message ends the loop, with its own code. A failed get is no end: the
+// clock's window is still there, and the message it failed on keeps the fields of the one
+// before (a tick's timer id, 1). The loop waits for the next message and goes on.
 int RunMessageLoop() {
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    for (;;) {
+        const BOOL got = GetNextMessage(&msg, nullptr, 0, 0);
+        if (got == 0) return static_cast<int>(msg.wParam);
+        if (got == -1) {
+            if (!ClockWindow) return 0;
+            WaitMessage();
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    return static_cast<int>(msg.wParam);
 }

@@ -10,3 +10,5 @@ HWND StartClock(HINSTANCE instance, const char* commandTail, int* exitCode);
 
 // Runs the thread's messages until the quit message; gives its code.
 int RunMessageLoop();
+// The loop's get of the next message; tests replace it to make the get fail.
+extern BOOL(WINAPI* GetNextMessage)(MSG* msg, HWND hwnd, UINT first, UINT last);

@@ -89,10 +89,25 @@ void ReplaceClassBrush(HWND hwnd, HBRUSH brush) {
         SetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush))));
 }
 
+// While the system's high-contrast theme is on, the face is drawn in the system's window
+// colours; the stored ones stay as they are, and come back when the theme is turned off.
+static bool PlatformHighContrast() {
+    HIGHCONTRASTW contrast = {};
+    contrast.cbSize = sizeof contrast;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+bool (*HighContrastOn)() = PlatformHighContrast;
+static uint32_t ShownBack = 0, ShownChars = 0;
+const uint32_t& ShownBackColor = ShownBack;
+
 static void ApplyColorsToContext(HWND hwnd) {
+    const bool contrast = HighContrastOn();
+    ShownBack = contrast ? GetSysColor(COLOR_WINDOW) : Back;
+    ShownChars = contrast ? GetSysColor(COLOR_WINDOWTEXT) : Chars;
     HDC dc = GetDC(hwnd);
-    SetBkColor(dc, Back);
-    SetTextColor(dc, Chars);
+    SetBkColor(dc, ShownBack);
+    SetTextColor(dc, ShownChars);
     SetBkMode(dc, TRANSPARENT);  // the paint fills the background; a glyph's overhang stays
     ReleaseDC(hwnd, dc);
 }
@@ -112,4 +127,9 @@ void SetBackColor(HWND hwnd, uint32_t color) {
     Back = color;
     ReplaceClassBrush(hwnd, TrackedSolidBrush(Back));
     ApplyColorsToContext(hwnd);
+}
+
+void FollowHighContrast(HWND hwnd) {
+    ApplyColorsToContext(hwnd);
+    InvalidateRect(hwnd, nullptr, FALSE);
 }

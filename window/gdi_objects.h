@@ -40,5 +40,12 @@ void SetClockColors(HWND hwnd, uint32_t backColor, uint32_t charColor);
 void SetCharColor(HWND hwnd, uint32_t color);
 // Also installs a new class background brush of the colour, deleting the one it replaces.
 void SetBackColor(HWND hwnd, uint32_t color);
+// The background that the face is filled with: BackColor, or the system's window colour
+// while the high-contrast theme is on (the text colour follows likewise).
+extern const uint32_t& ShownBackColor;
+// The theme or the system's colours changed: the face's colours follow, and it is repainted.
+void FollowHighContrast(HWND hwnd);
+// Whether the high-contrast theme is on; tests replace it to turn the theme on and off.
+extern bool (*HighContrastOn)();
 // Installs brush as the class background brush and deletes the one it replaces.
 void ReplaceClassBrush(HWND hwnd, HBRUSH brush);

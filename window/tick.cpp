@@ -1,6 +1,7 @@
 // The tick timer: polling for the new second, the smallest repaint, minimise and restore.
 #include "tick.h"
 #include "auto_repeat.h"
+#include "clock_accessible.h"
 #include "clock_face.h"
 #include "clock_state.h"
 #include "face.h"
@@ -43,7 +44,9 @@ LRESULT OnTick(HWND hwnd) {
     } else {
         RepaintForNewSecond(hwnd, SlowFlag || DistanceMinute(LastInstant) != DistanceMinute(now));
     }
+    const int64_t before = LastInstant;
     LastInstant = now;
+    TellClockTicked(hwnd, before, now);
     return 0;
 }
 

@@ -151,7 +151,8 @@ bool ProfileLoad(const char* path, ProfileFile* profile) {
         bool missing = false;
         std::string problem;
         const FileStamp before = ReadFileStamp(profile->Path.c_str());
-        const bool copy = !profile->Path.empty() && ReadUnsavedCopy(profile->Path.c_str(), &profile->Text);
+        const bool copy =
+            !profile->Path.empty() && ReadUnsavedCopy(profile->Path.c_str(), &profile->Text) == UnsavedCopy::Proven;
         if (!copy && !profile->Path.empty() &&
             !ReadWholeFile(profile->Path.c_str(), &profile->Text, &missing, &problem) && !missing) {
             MakeUnusable(profile);
@@ -174,11 +175,16 @@ bool ProfileLoad(const char* path, ProfileFile* profile) {
     }
 }
 
-bool ProfileCompleteInterruptedSave(const char* path) {
+bool ProfileCompleteInterruptedSave(const char* path, std::string* setAside) {
     if (!path || !*path) return true;
     try {
         std::string text;
-        if (!ReadUnsavedCopy(path, &text)) return true;
+        const UnsavedCopy copy = ReadUnsavedCopy(path, &text);
+        if (copy == UnsavedCopy::Unproven) {
+            const std::string aside = SetUnsavedCopyAside(path);
+            if (setAside && !aside.empty()) *setAside = aside;
+        }
+        if (copy != UnsavedCopy::Proven) return true;
         if (!ReplaceWholeFile(path, text)) return false;
         RemoveUnsavedCopy(path);  // a save in place has removed it already; an atomic one has not
         return true;

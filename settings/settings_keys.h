@@ -20,6 +20,7 @@ struct LoadedSettings {
     int Slow, Noborder;
     int32_t EventIndex;  // key Event (default 0)
     std::string Problem;  // why the file could not be loaded in full; empty when it was or does not exist
+    std::string SetAsideCopy;  // a recovery copy that did not prove itself, renamed to this path; or empty
 };
 
 extern int SettingsUsable;

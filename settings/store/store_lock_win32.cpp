@@ -49,7 +49,7 @@ static HANDLE OpenLockMutex(const char* path) {
 // A mutex leaves no file behind and needs no folder it may write; one whose owner died
 // (WAIT_ABANDONED) is simply had, as every save leaves a whole file.
 FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
-    FileLock lock = {-1, false};
+    FileLock lock = {-1, false, nullptr};
     if (!path || path[0] == '\0') return lock;
     HANDLE mutex = OpenLockMutex(path);
     if (!mutex) return lock;

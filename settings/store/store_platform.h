@@ -82,13 +82,28 @@ constexpr char UnsavedSuffix[] = ".unsaved";
 bool CanReplaceFile(const char* path);
 
 // The copy that a save in place writes beside the file before it writes over it (see
-// ReplaceWholeFile): read whole into `contents`, when it is there. False when there is none,
-// or when it cannot be trusted: POSIX, when it is not a regular file (a link among them) or
-// belongs to a user other than this process's and the file's owner, so that nobody can
-// plant settings beside another's file. The copy is whole whenever it is there.
-bool ReadUnsavedCopy(const char* path, std::string* contents);
+// ReplaceWholeFile). It carries a trailer (store_unsaved_copy.h) with its own length and
+// checksum and the identity, size and time of the file state it was made for, and is used
+// only when all of that checks against the file as it is now:
+//   - None: there is no copy, or none that this process may trust to be a save's: POSIX,
+//     one that is not a regular file (a link among them), has more than one name, or belongs
+//     to a user other than this process's and the file's owner, so that nobody can plant
+//     settings beside another's file. Such a copy is left alone.
+//   - Proven: `contents` holds the text that the interrupted save was writing; the file is
+//     the same file and in a state that such a save leaves.
+//   - Unproven: a copy of this program's that does not prove itself (empty, cut short, of
+//     another file state, larger than a load reads). It is never used; a caller that holds
+//     the lock sets it aside (SetUnsavedCopyAside), a reader without it only ignores it.
+// Win32: the copy is named after the file's identity (volume serial number and file ID), in
+// the folder of its final path, so that every name there of one file finds the same copy.
+enum class UnsavedCopy { None, Proven, Unproven };
+UnsavedCopy ReadUnsavedCopy(const char* path, std::string* contents);
 // Removes that copy, once the file holds its text.
 void RemoveUnsavedCopy(const char* path);
+// Renames an unproven copy aside, never over another file: its name with "-YYYYMMDD-HHMMSS"
+// (local time) appended, and "-2", "-3" and so on should that be taken. Gives the new path,
+// or an empty text when it could not be renamed. Only for a caller that holds the lock.
+std::string SetUnsavedCopyAside(const char* path);
 
 // Removes at once, whatever their age, the temporary files that killed saves of the file at
 // `path` left behind (their names tell the file). Only for a caller that holds the file's
@@ -117,10 +132,12 @@ constexpr int ReplaceRetryMilliseconds = ReplaceRetryCount * ReplaceRetryPauseMi
 //     one file (links, short names, drives) takes one lock; global, so that other sessions
 //     and users share it, or the session's own where a global one is refused.
 // Handle is -1 when no lock is held; Busy tells that another process kept it for the
-// whole wait, and then a save must not go on.
+// whole wait, and Refusal (when not null) why the lock cannot be had at all; in either case
+// a save must not go on.
 struct FileLock {
     intptr_t Handle;
     bool Busy;
+    const char* Refusal;
 };
 
 // The longest a save waits for another process's lock before it gives up and fails: a save

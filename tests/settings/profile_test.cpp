@@ -793,7 +793,8 @@ TEST_F(ProfileFileTest, ASaveKilledAtAnyMomentLeavesAWholeFile) {
                 EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed";
             }
             const std::string now = ReadFile(File);
-            ASSERT_TRUE(whole(now) || (linked && whole(ReadFile(copy))))
+            std::string copied;
+            ASSERT_TRUE(whole(now) || (linked && ReadUnsavedCopy(File.c_str(), &copied) == UnsavedCopy::Proven && whole(copied)))
                 << "round " << round << ": " << now.size() << " bytes";
             if (linked) {
                 ASSERT_TRUE(ReadFile(other) == now);

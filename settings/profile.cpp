@@ -178,15 +178,15 @@ bool ProfileLoad(const char* path, ProfileFile* profile) {
 bool ProfileCompleteInterruptedSave(const char* path, std::string* setAside) {
     if (!path || !*path) return true;
     try {
-        std::string text;
-        const UnsavedCopy copy = ReadUnsavedCopy(path, &text);
+        std::string text, name;
+        const UnsavedCopy copy = ReadUnsavedCopy(path, &text, &name);
         if (copy == UnsavedCopy::Unproven) {
-            const std::string aside = SetUnsavedCopyAside(path);
+            const std::string aside = SetUnsavedCopyAside(name);
             if (setAside && !aside.empty()) *setAside = aside;
         }
         if (copy != UnsavedCopy::Proven) return true;
         if (!ReplaceWholeFile(path, text)) return false;
-        RemoveUnsavedCopy(path);  // a save in place has removed it already; an atomic one has not
+        RemoveUnsavedCopy(name);  // a save in place has removed it already; an atomic one has not
         return true;
     } catch (const std::exception&) {
         return false;

@@ -2,6 +2,8 @@
 #include "store_win32.h"
 
 std::string SystemReason(DWORD error) {
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return "the disk is full";
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return "another program has the file open";
     wchar_t text[256] = L"";
     FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
                    sizeof text / sizeof text[0], nullptr);
@@ -13,6 +15,10 @@ std::string SystemReason(DWORD error) {
 }
 
 bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::string* reason) {
+    return ReadWholeFileUpTo(path, contents, MaxWholeFileBytes, missing, reason);
+}
+
+bool ReadWholeFileUpTo(const char* path, std::string* contents, size_t limit, bool* missing, std::string* reason) {
     if (missing) *missing = false;
     contents->clear();
     const DWORD attributes = FileAttributes(path);
@@ -29,14 +35,14 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::
     LARGE_INTEGER size{};
     if (GetFileType(h) != FILE_TYPE_DISK) refusal = "is not a regular file";  // a device such as CON, or a pipe
     else if (!GetFileSizeEx(h, &size)) refusal = SystemReason(GetLastError());
-    else if (static_cast<uint64_t>(size.QuadPart) > MaxWholeFileBytes) refusal = "is larger than 64 MB";
+    else if (static_cast<uint64_t>(size.QuadPart) > limit) refusal = "is larger than 64 MB";
     if (refusal.empty()) contents->reserve(static_cast<size_t>(size.QuadPart));
     char buffer[65536];
     DWORD n = 0;
     while (refusal.empty()) {
         if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) refusal = SystemReason(GetLastError());
         else if (n == 0) break;
-        else if (contents->size() + n > MaxWholeFileBytes) refusal = "is larger than 64 MB";
+        else if (contents->size() + n > limit) refusal = "is larger than 64 MB";
         else contents->append(buffer, n);
     }
     CloseHandle(h);

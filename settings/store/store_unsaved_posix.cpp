@@ -17,10 +17,11 @@ static bool CopyName(const char* path, std::string* copy, std::string* target = 
     return true;
 }
 
-UnsavedCopy ReadUnsavedCopy(const char* path, std::string* contents) {
+UnsavedCopy ReadUnsavedCopy(const char* path, std::string* contents, std::string* name) {
     contents->clear();
     std::string copy, target;
     if (!CopyName(path, &copy, &target)) return UnsavedCopy::None;
+    if (name) *name = copy;
     struct stat st, file;
     if (lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) return UnsavedCopy::None;
     // Ours, or the file's owner's; a missing file's copy only when ours.
@@ -50,15 +51,11 @@ static void SyncFolderOf(const std::string& copy) {
     close(folder);
 }
 
-void RemoveUnsavedCopy(const char* path) {
-    std::string copy;
-    if (!CopyName(path, &copy) || unlink(copy.c_str()) != 0) return;
-    SyncFolderOf(copy);
+void RemoveUnsavedCopy(const std::string& copy) {
+    if (unlink(copy.c_str()) == 0) SyncFolderOf(copy);
 }
 
-std::string SetUnsavedCopyAside(const char* path) {
-    std::string copy;
-    if (!CopyName(path, &copy)) return std::string();
+std::string SetUnsavedCopyAside(const std::string& copy) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string aside = SetAsideName(copy, attempt);
         struct stat st;

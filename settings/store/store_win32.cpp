@@ -1,4 +1,5 @@
-// The file that a path finally names on Win32, once links, short names and drives resolve.
+// The file that a path finally names on Win32, once links, short names and drives resolve,
+// and what identifies that file whatever its name.
 #include "store_win32.h"
 #include <cwchar>
 
@@ -47,4 +48,56 @@ uint64_t FoldedPathHash(const wchar_t* path) {
     uint64_t hash = 14695981039346656037ull;
     for (const wchar_t* c = folded; *c; ++c) hash = (hash ^ static_cast<uint16_t>(*c)) * 1099511628211ull;
     return hash;
+}
+
+// The volume serial number, file ID and number of names of what `path` names (through
+// links); false when it cannot be opened.
+static bool VolumeAndIndex(const wchar_t* path, FileIdentity* id) {
+    HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (!ok) return false;
+    id->Volume = info.dwVolumeSerialNumber;
+    id->Index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    id->Links = info.nNumberOfLinks;
+    return true;
+}
+
+FileIdentity IdentityOf(const char* path, bool entry) {
+    FileIdentity id = {false, 0, 0, 0, 0};
+    wchar_t final[WideUnits];
+    FinalPath(path, final);
+    if (!entry && VolumeAndIndex(final, &id)) {
+        id.Known = true;
+        return id;
+    }
+    wchar_t* slash = std::wcsrchr(final, L'\\');
+    if (wchar_t* forward = std::wcsrchr(final, L'/'); forward > slash) slash = forward;
+    if (!slash || slash[1] == L'\0') return id;
+    id.Name = FoldedPathHash(slash + 1);
+    const wchar_t kept = slash[1];
+    slash[1] = L'\0';  // the folder, its separator kept ("C:\\")
+    id.Known = VolumeAndIndex(final, &id);
+    id.Links = 0;
+    slash[1] = kept;
+    return id;
+}
+
+std::wstring IdentityText(const FileIdentity& id) {
+    wchar_t text[64];
+    if (id.Name) swprintf(text, 64, L"%08x-%016llx-%016llx", id.Volume, static_cast<unsigned long long>(id.Index),
+                          static_cast<unsigned long long>(id.Name));
+    else swprintf(text, 64, L"%08x-%016llx", id.Volume, static_cast<unsigned long long>(id.Index));
+    return text;
+}
+
+uint32_t IdentityHash(const FileIdentity& id) {
+    uint64_t hash = 14695981039346656037ull;
+    const uint64_t parts[3] = {id.Volume, id.Index, id.Name};
+    for (const uint64_t part : parts)
+        for (int i = 0; i < 8; ++i) hash = (hash ^ ((part >> (8 * i)) & 0xff)) * 1099511628211ull;
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
 }

@@ -44,8 +44,9 @@ void MakeUnusable(ProfileFile* profile) {
 // The file's bytes, in Text, become its UTF-8 text; false when they did not decode without loss.
 bool DecodeFile(ProfileFile* profile) {
     profile->Encoding = DetectEncoding(profile->Text);
+    const bool zero = HoldsZeroBytesAsUtf16Does(profile->Text, profile->Encoding);
     if (DecodeTextInPlace(&profile->Text, profile->Encoding)) return true;
-    profile->Problem = DecodeProblem(profile->Encoding);
+    profile->Problem = DecodeProblem(profile->Encoding, zero);
     return false;
 }
 

@@ -737,7 +737,8 @@ TEST_F(ProfileFileTest, ALoadTakesAtMostFourTimesTheFileSizeOfHeap) {
         PeakBytes = LiveBytes.load();
         {
             ProfileFile profile;
-            ASSERT_TRUE(ProfileLoad(File.c_str(), &profile));
+            // Zero bytes in bulk are no 8-bit text, and load without a path to save to.
+            EXPECT_EQ(ProfileLoad(File.c_str(), &profile), std::strcmp(name, "NUL bytes") != 0);
         }
         EXPECT_LE(PeakBytes - before, PerByte * text.size() + Slack);
     }

@@ -14,13 +14,13 @@ static bool IsSharingError(DWORD error) {
 
 static DWORD LastErrorUnless(BOOL ok) { return ok ? ERROR_SUCCESS : GetLastError(); }
 
-// Runs `attempt` until it gives anything but a sharing error, for at most
-// ReplaceRetryMilliseconds, pausing 10 ms, then twice as long each time, at most 200 ms. A
-// sharing error that outlasts the wait comes back as ERROR_SHARING_VIOLATION, whose reason
-// says that another program has the file open.
+// Runs `attempt` until it gives anything but a sharing error, for at most `milliseconds`,
+// pausing 10 ms, then twice as long each time, at most 200 ms. A sharing error that outlasts
+// the wait comes back as ERROR_SHARING_VIOLATION, whose reason says that another program
+// has the file open.
 template <class Attempt>
-static DWORD Retried(const Attempt& attempt) {
-    const ULONGLONG deadline = GetTickCount64() + ReplaceRetryMilliseconds;
+static DWORD Retried(const Attempt& attempt, int milliseconds = ReplaceRetryMilliseconds) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
     for (DWORD pause = 10;; pause = pause < 100 ? 2 * pause : 200) {
         const DWORD error = attempt();
         if (!IsSharingError(error)) return error;
@@ -166,12 +166,20 @@ static DWORD WriteFileAt(const wchar_t* path, const std::string& contents, bool 
     return error;
 }
 
+// How long a rename is tried that is refused although every handle on the target shares
+// deletion, before the file is written in place instead: Windows renames over such a file,
+// but Wine refuses while any handle is open on it, and a reader in a tight loop keeps one
+// open nearly all the time. Such handles share writing too, so they do not block a write in
+// place. MoveOver then gives ERROR_RETRY.
+constexpr int RenameRetryMilliseconds = 150;
+
 // Moves the written temporary file over the target in one rename, which other processes see
 // as the old file or the new, never as none, trying again while another handle blocks it.
 // The target is first opened for deletion, as a rename over it needs: Windows refuses to
 // rename over a file that another handle holds without delete sharing, and so does this
 // check under Wine, whose rename would not wait for that handle.
 static DWORD MoveOver(const SavePaths& p, bool exists) {
+    const ULONGLONG start = GetTickCount64();
     return Retried([&] {
         DWORD error = ERROR_SUCCESS;
         if (exists) {
@@ -180,9 +188,10 @@ static DWORD MoveOver(const SavePaths& p, bool exists) {
             if (h == INVALID_HANDLE_VALUE) error = GetLastError();
             else CloseHandle(h);
         }
-        if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND)
-            error = LastErrorUnless(MoveFileExW(p.Temp, p.Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-        return error;
+        if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return error;
+        error = LastErrorUnless(MoveFileExW(p.Temp, p.Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+        const bool yield = exists && IsSharingError(error) && GetTickCount64() - start >= RenameRetryMilliseconds;
+        return yield ? static_cast<DWORD>(ERROR_RETRY) : error;
     });
 }
 
@@ -220,7 +229,9 @@ static DWORD WriteInPlace(SavePaths* p, const std::string& contents) {
 
 // Writes the temporary file with the old file's creation time, attributes and access list,
 // and moves it over the old file; or writes in place where the new file cannot have all of
-// them, or where no temporary name is free. *stamp receives the new file's stamp.
+// them, where no temporary name is free, or where handles that share deletion keep refusing
+// the rename (see RenameRetryMilliseconds).
+// *stamp receives the new file's stamp (unknown when it was written in place).
 static DWORD Replace(SavePaths* p, const std::string& contents, const WIN32_FILE_ATTRIBUTE_DATA* old,
                      FileStamp* stamp) {
     if (!ChooseTemporary(p)) return old ? WriteInPlace(p, contents) : WriteFileAt(p->Target, contents, false, nullptr);
@@ -236,6 +247,7 @@ static DWORD Replace(SavePaths* p, const std::string& contents, const WIN32_FILE
         DeleteFileW(p->Temp);
         *stamp = FileStamp{};
     }
+    if (error == ERROR_RETRY) error = WriteInPlace(p, contents);
     return error;
 }
 

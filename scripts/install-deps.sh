@@ -8,8 +8,9 @@ set -euo pipefail
 what=${1:-all}
 cli=(cmake ninja-build g++)
 # The clang runtime (libFuzzer, the sanitizers) is added below, once clang's version is known.
-# tmux runs the status-line test; dpkg-dev gives CPack the Debian package's dependencies.
-native=("${cli[@]}" googletest libgtest-dev libbenchmark-dev clang tzdata tmux dpkg-dev)
+# tmux runs the status-line test; dpkg-dev gives CPack the Debian package's dependencies;
+# strace records a save's file operations for the power-cut test.
+native=("${cli[@]}" googletest libgtest-dev libbenchmark-dev clang tzdata tmux dpkg-dev strace)
 # Wine with its own fonts, Liberation (what "Arial" resolves to there) and WenQuanYi Micro Hei
 # (a small CJK font, so that names in Chinese or Japanese can be drawn), an X server without
 # a screen, the tools the end-to-end script drives and reads it with, and zip for the package.

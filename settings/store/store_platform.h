@@ -144,10 +144,13 @@ struct FileLock {
 };
 
 // The longest a save waits for another process's lock before it gives up and fails: a save
-// never hangs for a lock, and never writes without one that another process holds. 2 s is
-// many saves of a large file. The wait is measured on the monotonic clock, so slow polls
-// on a busy machine do not stretch it; the lock is tried every LockPollMilliseconds.
-constexpr int LockWaitMilliseconds = 2000;
+// never hangs for a lock, and never writes without one that another process holds. Measured
+// with benchmarks/lock_wait_probe (writers saving one file, one key a save, each save timed
+// with its wait): on 15 cores the slowest save took 47 ms idle, 121 ms under `nproc` busy
+// loops and 159 ms under three times as many; 5 s is some thirty times that, for slower
+// machines and Wine. The wait is measured on the monotonic clock, so slow polls on a busy
+// machine do not stretch it; the lock is tried every LockPollMilliseconds.
+constexpr int LockWaitMilliseconds = 5000;
 constexpr int LockPollMilliseconds = 5;
 
 // How long a replacement that another handle blocks (Win32: a rename or a write refused by a

@@ -1,6 +1,7 @@
 // The file that a path finally names on Win32, once links, short names and drives resolve,
 // and what identifies that file whatever its name.
 #include "store_win32.h"
+#include <winioctl.h>
 #include <cwchar>
 
 // Puts the final path of what `path` names into `final`, without the "\\?\" that the system
@@ -19,8 +20,55 @@ static bool FinalPathOf(const wchar_t* path, wchar_t* final) {
     return true;
 }
 
+// The start of a symbolic link's reparse data (the system keeps its full form in ntifs.h).
+struct SymbolicLinkData {
+    DWORD Tag;
+    WORD DataLength, Reserved, SubstituteOffset, SubstituteLength, PrintOffset, PrintLength;
+    DWORD Flags;  // 1: relative to the link's folder
+    wchar_t Names[1];
+};
+
+// The path that the symbolic link `link` names, whether or not it exists; false when `link`
+// is no symbolic link. A relative target is taken from the link's folder.
+static bool LinkTarget(const wchar_t* link, wchar_t* target) {
+    const DWORD attributes = GetFileAttributesW(link);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    HANDLE h = CreateFileW(link, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    alignas(SymbolicLinkData) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    DWORD size = 0;
+    const bool read = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer, &size, nullptr);
+    CloseHandle(h);
+    const SymbolicLinkData* data = reinterpret_cast<const SymbolicLinkData*>(buffer);
+    if (!read || size < sizeof(SymbolicLinkData) || data->Tag != IO_REPARSE_TAG_SYMLINK) return false;
+    const bool printed = data->PrintLength > 0;
+    const size_t offset = (printed ? data->PrintOffset : data->SubstituteOffset) / sizeof(wchar_t);
+    size_t length = (printed ? data->PrintLength : data->SubstituteLength) / sizeof(wchar_t);
+    const wchar_t* name = data->Names + offset;
+    if (!printed && length >= 4 && std::wcsncmp(name, L"\\??\\", 4) == 0) name += 4, length -= 4;
+    if (reinterpret_cast<const unsigned char*>(name + length) > buffer + size || length == 0) return false;
+    size_t at = 0;
+    if (data->Flags & 1) {  // relative: from the link's folder
+        const wchar_t* slash = std::wcsrchr(link, L'\\');
+        at = slash ? static_cast<size_t>(slash - link + 1) : 0;
+        std::wmemcpy(target, link, at);
+    }
+    if (at + length >= WideUnits) return false;
+    std::wmemcpy(target + at, name, length);
+    target[at + length] = L'\0';
+    return true;
+}
+
+// The most symbolic links followed to a missing file, as Windows' own limit for one path.
+constexpr int LinkHops = 63;
+
 void FinalPath(const char* path, wchar_t* final) {
-    const Wide wide(path);
+    Wide wide(path);
+    if (FinalPathOf(wide.data(), final)) return;
+    // A dangling link: the file it names, so that a save creates it and the link stays.
+    wchar_t target[WideUnits];
+    for (int hop = 0; hop < LinkHops && LinkTarget(wide.Text, target); ++hop) std::wcscpy(wide.Text, target);
     if (FinalPathOf(wide.data(), final)) return;
     std::wcscpy(final, wide.data());
     // A missing file: its folder's final path (its separator kept: "C:\"), then its name.

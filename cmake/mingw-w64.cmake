@@ -16,11 +16,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# libgcc, libstdc++ and the threading runtime go into each .exe, so that it needs no DLL
-# beyond those that every Windows installation has.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
-
 # CTest (and anything else that runs a built program) goes through Wine, in a prefix that
 # lives in the build folder; TAVRIN_WINEPREFIX in the environment overrides it.
 get_filename_component(TAVRIN_SCRIPTS_DIR "${CMAKE_CURRENT_LIST_DIR}/../scripts" ABSOLUTE)

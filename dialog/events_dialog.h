@@ -23,7 +23,9 @@ enum EventsControl : int {
     IdNameEditor = 300,
 };
 
-constexpr int DialogEventLimit = EventCapacity - 1;  // the dialog keeps at most 49 events
+// Add stops at 49 events; a settings file may hold one more, which the dialog shows and keeps
+// like any other, so that nothing the user did not change is dropped.
+constexpr int AddEventLimit = EventCapacity - 1;
 // "Local (GMT+13:00)": 10 characters of "Local (GMT", sign, 2 + 1 + 2 of hours:minutes, ")", terminator.
 constexpr int LocalZoneLabelWidth = 10 + 1 + 5 + 1 + 1;
 

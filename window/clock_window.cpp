@@ -33,13 +33,15 @@ static void ShowSelectionInTitle() {
 }
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
-// Selection hands off to the settings: a shown clock first paints the new event, so that the
-// face never waits while a save waits for a file that another program holds; then the save,
-// whose failure is told once. The start's own selection, before the window is shown, tells
-// nothing: a file that cannot be written is told at the first change that is lost.
+// Selection hands off to the settings: a shown clock first paints the new event and names it
+// in its title, so that neither waits while a save waits for a file that another program
+// holds, nor while the box that tells of a failed save is open; then the save, whose failure
+// is told once. The start's own selection, before the window is shown, tells nothing: a file
+// that cannot be written is told at the first change that is lost.
 static void SaveSelection(int32_t index) {
     const bool shown = ClockWindow && (GetWindowLongW(ClockWindow, GWL_STYLE) & WS_VISIBLE);
     if (shown) {
+        ShowSelectionInTitle();
         RepaintClock();
         UpdateWindow(ClockWindow);
     }

@@ -21,6 +21,8 @@
 #      the clock with Minimize enabled, and its Minimize minimises; tavrin-cli.exe reads a
 #      Cyrillic and CJK path and prints a Cyrillic --format (the TAVRIN-CLI.EXE argument,
 #      default cli/tavrin-cli.exe beside the program's folder).
+#   5. a file of 50 events whose 50th is selected: Enter in the Events dialog keeps all 50
+#      and the selection, and the file is left as it was.
 # Each run keeps its own folder in ARTIFACT_DIR (default: e2e-artifacts beside the program's
 # folder), run-DATE-TIME-PID, with "latest" linking to the newest; the last ten are kept. It
 # holds the script's own log (e2e.log), every screenshot, named by step, windows.txt giving
@@ -901,5 +903,34 @@ run_cli 'Жук 東京\список.ini' --list
 [ "$(cat "$tmp/cli.out")" = "$(printf '0\t946684800\tЖук 東京')" ] || fail "--list printed \"$(cat "$tmp/cli.out")\""
 run_cli --settings 'Жук 東京\список.ini' --at 946976706 --format 'Осталось {days} дн. {name}'
 [ "$(cat "$tmp/cli.out")" = "Осталось 3 дн. Жук 東京" ] || fail "--format printed \"$(cat "$tmp/cli.out")\""
+
+# ================================================================ run 5: a full list of 50 events
+
+step "run 5: a file of 50 events, the 50th selected: Enter in the Events dialog keeps all 50"
+mkdir "$tmp/run5"
+{
+    printf '[Choice]\r\nPos=100, 100\r\nEvent=49\r\n'
+    for i in $(seq 0 49); do
+        printf '[Event%d]\r\nName=E%d\r\nMonth=Mar\r\nDay=%02d\r\nYear=%d\r\nHour=10\r\nMin=20\r\nSec=30\r\nAmPm=24\r\nTZ=(GMT) Greenwich\r\n' \
+            "$i" "$i" $((i % 28 + 1)) $((1980 + i))
+    done
+} >"$tmp/run5/Tavrin.ini"
+cp "$tmp/run5/Tavrin.ini" "$tmp/full-before.ini"
+start_program "$tmp/run5" wine-run5.log
+wait_for_clock "E49 Tavrin" wine-run5.log
+open_menu
+read_menu 35-menu-full
+own 1; choose
+wait_until 5 "a window titled \"Events\"" found_dialog || fail "no window titled \"Events\" after choosing Events..."
+wait_dialog
+shot 36-events-full
+xdotool key Return
+wait_until 5 "the Events dialog to close" dialog_gone || fail "the Events dialog is still open after Enter (OK)"
+expect_title "E49 Tavrin"
+cmp -s "$tmp/run5/Tavrin.ini" "$tmp/full-before.ini" ||
+    { cp "$tmp/run5/Tavrin.ini" "$art/run5-full.ini"; fail "OK on an unchanged list of 50 changed the file (see run5-full.ini)"; }
+close_clock 37-full-close-menu
+expect_ini Event49 Name E49
+expect_ini Choice Event 49
 
 step "passed: $((SECONDS - started)) s"

@@ -30,4 +30,13 @@ unzip -q -o "$zip" -d "$tmp" || fail "cannot unpack $zip"
 readme=$tmp/Tavrin/README.txt
 head -1 "$readme" | grep -q "^Tavrin $version - .*"$'\r$' || fail "the readme's first line: $(head -1 "$readme")"
 [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] || fail "the readme has lines without CR LF"
+# Both readmes write the temporary file's name alike, in the form the Windows save gives it:
+# "tvr", eight hexadecimal digits, ".tmp".
+temp_names() { tr -d '\r' <"$1" | grep -o 'tvr[0-9A-Za-z]*\.tmp' | sort -u | tr '\n' ' '; }
+zip_names=$(temp_names "$readme") readme_names=$(temp_names "$here/../../README.md")
+[ -n "$zip_names" ] || fail "the zip's readme names no temporary file"
+[ "$zip_names" = "$readme_names" ] || fail "the zip's readme names the temporary file $zip_names, README.md $readme_names"
+for name in $zip_names; do
+    [[ $name =~ ^tvr[0-9a-f]{8}\.tmp$ ]] || fail "the readmes name the temporary file $name, not tvr, eight hexadecimal digits, .tmp"
+done
 echo "windows_zip_test: $zip passes"

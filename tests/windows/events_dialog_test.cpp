@@ -886,64 +886,99 @@ TEST_F(EventsDialogTest, CancelEscapeAndTheCloseBoxDropEveryChange) {
     }
 }
 
-TEST_F(EventsDialogTest, AListOfFiftyShowsFortyNineAndOkDropsTheFiftieth) {
+// A settings file may hold 50 events, one more than Add makes: the dialog shows all 50, OK
+// and Cancel keep them, and the 50th can be chosen, edited and moved like any other.
+TEST_F(EventsDialogTest, AListOfFiftyShowsAllFiftyAndKeepsThem) {
     struct Case {
-        int current, selected;
-    } cases[] = {{3, 3}, {49, 48}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.current);
+        const char* story;
+        int current;
+        std::vector<Step> steps;
+        int chosen;  // the event current afterwards
+    } cases[] = {
+        {"OK on the third", 3, {Ok()}, 3},
+        {"OK on the fiftieth", 49, {Ok()}, 49},
+        {"Enter on the fiftieth", 49, {Enter()}, 49},
+        {"Cancel on the fiftieth", 49, {Cancel()}, 49},
+        {"Escape on the third", 3, {Escape()}, 3},
+        {"the fiftieth chosen", 3, {Select(49), Ok()}, 49},
+        {"a double-click on the fiftieth", 0, {MouseDoubleClick(49)}, 49},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.story);
         WriteSettings(Samples(50, c.current));
         Start();
         ASSERT_EQ(CurrentEvent, c.current);
-        std::vector<Step> steps = {Check([&](const EventsBox& box) {
-            EXPECT_EQ(box.Count(IdEventNameList), 49);
-            EXPECT_EQ(box.Selected(), c.selected);
-            EXPECT_EQ(box.Time(), SampleEvent(c.selected).Time());
-            EXPECT_EQ(WorkingList[49].Name[0], '\0');
-        })};
-        if (c.selected == 48) steps.push_back(Press(IdMoveDown));
-        steps.push_back(Press(IdAdd));
-        steps.push_back(Check([&](const EventsBox& box) {
-            EXPECT_EQ(box.Rows(), Names(49)) << "nothing moved past row 48 and nothing was added";
-            EXPECT_EQ(box.Selected(), c.selected);
-            EXPECT_EQ(Boxes.size(), 1u);
-        }));
-        steps.push_back(Ok());
+        const std::string file = ReadSettings();
+        std::vector<Step> steps = {
+            Check([&](const EventsBox& box) {
+                EXPECT_EQ(box.Rows(), Names(50));
+                EXPECT_EQ(box.Selected(), c.current);
+                EXPECT_EQ(box.Time(), SampleEvent(c.current).Time());
+            }),
+            Press(IdAdd),
+            Check([&](const EventsBox& box) {
+                EXPECT_EQ(box.Rows(), Names(50)) << "Add refuses a 51st";
+                ASSERT_EQ(Boxes.size(), 1u);
+                EXPECT_EQ(Boxes[0].Text, "Can't Add: The list is full.");
+                EXPECT_EQ(box.Editor(), nullptr);
+            }),
+        };
+        steps.insert(steps.end(), c.steps.begin(), c.steps.end());
         RunEvents(steps);
-        EXPECT_EQ(ListNames(), Names(49));
-        EXPECT_EQ(EventList[49].Name[0], '\0');
-        EXPECT_EQ(CurrentEvent, c.selected);
-        EXPECT_EQ(Title(), "E" + std::to_string(c.selected) + " Tavrin");
-        EXPECT_EQ(Value("Event48", "Name"), "E48");
-        EXPECT_EQ(Value("Event49", "Name"), "<missing>");
-        EXPECT_EQ(Value("Choice", "Event"), std::to_string(c.selected));
+        EXPECT_EQ(ListNames(), Names(50));
+        EXPECT_EQ(CurrentEvent, c.chosen);
+        EXPECT_EQ(Title(), "E" + std::to_string(c.chosen) + " Tavrin");
+        EXPECT_EQ(Fields(EventList[49]), SampleEvent(49).Time());
+        if (c.chosen == c.current) {
+            EXPECT_EQ(ReadSettings(), file) << "nothing changed, so nothing is written";
+        }
+        EXPECT_EQ(Value("Event49", "Name"), "E49");
+        EXPECT_EQ(Value("Choice", "Event"), std::to_string(c.chosen));
         Close();
         UnregisterClassA(ProgramName, GetModuleHandleA(nullptr));
         Boxes.clear();
     }
 }
 
-TEST_F(EventsDialogTest, RemoveAndEditOnAListOfFiftyWhoseFiftiethIsCurrentStayWithinTheRows) {
+TEST_F(EventsDialogTest, TheFiftiethIsEditedMovedAndRemovedLikeAnyOtherAndAddStaysAtFortyNine) {
     WriteSettings(Samples(50, 49));
     Start();
+    std::vector<std::string> names = Names(50);
     RunEvents({
         Press(IdEdit),
-        Type("Last shown"),
+        Type("Last"),
         Enter(),
+        Press(IdMoveDown),
+        Scroll(IdYearList, 2),
+        Press(IdMoveUp),
         Check([&](const EventsBox& box) {
-            EXPECT_EQ(box.Text(IdEventNameList, 48), "Last shown");
-            EXPECT_EQ(box.Count(IdEventNameList), 49);
+            names[48] = "Last", names[49] = "E48";
+            EXPECT_EQ(box.Rows(), names);
+            EXPECT_EQ(box.Selected(), 48);
+            EXPECT_EQ(box.Shown(IdYearList), "2031") << "the year scrolled before the move went with the event";
         }),
+        Select(49),
         Press(IdRemove),
         Check([&](const EventsBox& box) {
-            EXPECT_EQ(box.Count(IdEventNameList), 48);
-            EXPECT_EQ(box.Selected(), 47);
-            EXPECT_EQ(WorkingList[48].Name[0], '\0');
+            names.pop_back();
+            EXPECT_EQ(box.Rows(), names);
+            EXPECT_EQ(box.Selected(), 48);
+            EXPECT_EQ(WorkingList[49].Name[0], '\0');
+        }),
+        Press(IdAdd),
+        Check([&](const EventsBox& box) {
+            EXPECT_EQ(box.Rows(), names) << "Add makes no more than 49";
+            EXPECT_EQ(Boxes.size(), 1u);
         }),
         Ok(),
     });
-    EXPECT_EQ(ListNames(), Names(48));
-    EXPECT_EQ(CurrentEvent, 47);
+    EXPECT_EQ(ListNames(), names);
+    EXPECT_EQ(CurrentEvent, 48);
+    EXPECT_EQ(Title(), "Last Tavrin");
+    EXPECT_EQ(Value("Event48", "Name"), "Last");
+    EXPECT_EQ(Value("Event48", "Year"), "2031");
+    EXPECT_EQ(Value("Event49", "Name"), "<missing>");
+    EXPECT_EQ(Value("Choice", "Event"), "48");
 }
 
 TEST_F(EventsDialogTest, ADoubleClickOnARowIsTheSameAsChoosingItAndOk) {

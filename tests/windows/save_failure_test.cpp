@@ -54,6 +54,13 @@ struct Block {
     }
 };
 
+// The clock's title while each box is open.
+std::vector<std::string> TitlesAtBoxes;
+int RecordBoxAndTitle(HWND owner, const char* text, const char* title, UINT style) {
+    TitlesAtBoxes.push_back(owner ? WindowText(owner) : "");
+    return RecordBox(owner, text, title, style);
+}
+
 // Each blocker in a clock of its own (a start registers the window class, the end of the
 // case unregisters it).
 class BlockedSave : public SaveFailureTest, public ::testing::WithParamInterface<Blocker> {};
@@ -65,10 +72,13 @@ TEST_P(BlockedSave, ARunOfFailedStepsIsToldOnceWithItsReasonAndTheNextSaveStores
         Start();
         ASSERT_NE(SettingsUsable, 0);
         Boxes.clear();
+        TitlesAtBoxes.clear();
+        ShowMessageBox = RecordBoxAndTitle;
         const std::string before = ReadSettings();
         {
             Block block(Path(), b.reason != nullptr);
             Step();
+            EXPECT_EQ(TitlesAtBoxes, std::vector<std::string>{"E1 Tavrin"}) << "the title names the event shown";
             for (int i = 0; i < 3; ++i) {
                 FakeNow += 1;
                 Tick();
@@ -126,6 +136,22 @@ TEST_F(SaveFailureTest, AStepIsPaintedBeforeItsSaveWaitsForAHeldFile) {
     watcher.join();
     EXPECT_TRUE(changed);
     EXPECT_EQ(Boxes.size(), 1u);
+}
+
+// A read-only file is read as usual and told of at the first save that it refuses, not at
+// start, even when the start's own selection could not be saved (a saved index past the list).
+TEST_F(SaveFailureTest, AReadOnlyFileIsToldAtTheFirstSaveThatFailsNotAtStart) {
+    std::string text = Events(2);
+    text.replace(text.find("Event=0"), 7, "Event=7");
+    WriteSettings(text);
+    ASSERT_TRUE(SetFileAttributesA(Path().c_str(), FILE_ATTRIBUTE_READONLY));
+    Start();
+    EXPECT_NE(SettingsUsable, 0);
+    EXPECT_TRUE(Boxes.empty()) << "nothing is told at start";
+    EXPECT_EQ(Value("Choice", "Event"), "7");
+    Step();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Couldn't save settings to " + Path() + ": the file is read-only.");
 }
 
 // A file that saves without trouble tells nothing, at a step or at the close.

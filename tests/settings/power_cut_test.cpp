@@ -196,7 +196,8 @@ protected:
             EXPECT_EQ(link(File.c_str(), keep.c_str()), 0);
         }
         const std::string log = Folder + "-strace.log";
-        const std::string command = "strace -ttt -qq -xx -s 1000000 -o '" + log +
+        // LeakSanitizer cannot run under ptrace; the leaks are the other tests' concern.
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -ttt -qq -xx -s 1000000 -o '" + log +
                                     "' -e trace=openat,write,pwrite64,ftruncate,fsync,fdatasync,close,rename,renameat,"
                                     "renameat2,unlink,unlinkat,linkat '" TAVRIN_SAVE_ONCE "' '" + File +
                                     "' Choice Counter " + std::string(100, '2');

@@ -1,14 +1,22 @@
 // The save lock between processes on Win32: mutexes named after the file's identities.
 #include "store_win32.h"
 #include <sddl.h>
+#include <cwchar>
 #include <new>
 
-void LockNames(const char* path, const wchar_t* scope, std::wstring names[2]) {
-    names[0].clear(), names[1].clear();
-    const std::wstring prefix = std::wstring(scope) + L"\\Tavrin-settings-";
+// One lock name: `scope`, "\Tavrin-settings-" and the identity; empty for an unknown one.
+static void LockName(const wchar_t* scope, const FileIdentity& id, wchar_t name[LockNameUnits]) {
+    name[0] = L'\0';
+    if (!id.Known) return;
+    std::wcscpy(name, scope);
+    std::wcscat(name, L"\\Tavrin-settings-");
+    IdentityText(id, name + std::wcslen(name));
+}
+
+void LockNames(const char* path, const wchar_t* scope, wchar_t names[2][LockNameUnits]) {
     const FileIdentity entry = IdentityOf(path, true), file = IdentityOf(path);
-    if (entry.Known) names[0] = prefix + IdentityText(entry);
-    if (file.Known && file.Name == 0 && file.Links > 1) names[1] = prefix + IdentityText(file);
+    LockName(scope, entry, names[0]);
+    LockName(scope, file.Known && file.Name == 0 && file.Links > 1 ? file : FileIdentity{}, names[1]);
 }
 
 // What a process needs of the mutex: to wait for it and release it.
@@ -20,13 +28,13 @@ constexpr char NotAMutex[] = "another program holds the name of its lock with an
 // Opens (or creates) the mutex of `name`, which every signed-in user may wait for and
 // release (SYNCHRONIZE and MUTEX_MODIFY_STATE), all that anyone needs of it. Null, with
 // *refusal set, when another kind of object holds the name.
-static HANDLE OpenMutexNamed(const std::wstring& name, const char** refusal) {
+static HANDLE OpenMutexNamed(const wchar_t* name, const char** refusal) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     SECURITY_ATTRIBUTES everyone = {sizeof everyone, nullptr, FALSE};
     if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x100001;;;AU)", SDDL_REVISION_1, &descriptor,
                                                              nullptr))
         everyone.lpSecurityDescriptor = descriptor;
-    HANDLE mutex = CreateMutexExW(&everyone, name.c_str(), 0, MutexAccess);
+    HANDLE mutex = CreateMutexExW(&everyone, name, 0, MutexAccess);
     if (!mutex && GetLastError() == ERROR_INVALID_HANDLE) *refusal = NotAMutex;
     if (descriptor) LocalFree(descriptor);
     return mutex;
@@ -50,9 +58,10 @@ static void DropAll(HeldMutexes* m) {
 
 // Opens the mutexes of `local` and `global` names; false, with *refusal set, when a name is
 // held by another kind of object.
-static bool OpenAll(const std::wstring local[2], const std::wstring global[2], HeldMutexes* m, const char** refusal) {
+static bool OpenAll(const wchar_t local[2][LockNameUnits], const wchar_t global[2][LockNameUnits], HeldMutexes* m,
+                    const char** refusal) {
     for (int n = 0; n < 2; ++n) {
-        if (local[n].empty()) continue;
+        if (local[n][0] == L'\0') continue;
         m->Mutex[2 * n] = OpenMutexNamed(local[n], refusal);
         m->Mutex[2 * n + 1] = OpenMutexNamed(global[n], refusal);  // null where it is refused
         if (*refusal) return false;
@@ -88,16 +97,16 @@ FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
     if (!path || path[0] == '\0') return lock;
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(waitMilliseconds);
     for (int attempt = 0; attempt < LockAttempts; ++attempt) {
-        std::wstring local[2], global[2], again[2];
+        wchar_t local[2][LockNameUnits], global[2][LockNameUnits], again[2][LockNameUnits];
         LockNames(path, L"Local", local);
         LockNames(path, L"Global", global);
-        if (local[0].empty()) return lock;  // nothing to lock: the save finds out what is wrong
+        if (local[0][0] == L'\0') return lock;  // nothing to lock: the save finds out what is wrong
         HeldMutexes* m = new (std::nothrow) HeldMutexes{};
         if (!m) return lock;
         DWORD result = WAIT_FAILED;
         if (OpenAll(local, global, m, &lock.Refusal) && m->Mutex[0]) result = TakeAll(m, deadline);
         if (result == WAIT_OBJECT_0) LockNames(path, L"Local", again);
-        if (result == WAIT_OBJECT_0 && again[0] == local[0] && again[1] == local[1]) {
+        if (result == WAIT_OBJECT_0 && std::wcscmp(again[0], local[0]) == 0 && std::wcscmp(again[1], local[1]) == 0) {
             lock.Handle = reinterpret_cast<intptr_t>(m);
             return lock;
         }

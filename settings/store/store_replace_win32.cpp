@@ -45,7 +45,15 @@ constexpr int TemporaryNames = 8;
 // Writes into `out` the folder of `p` and "tvr", the hash's digits and `tail`.
 static void NameInFolder(const SavePaths& p, const wchar_t* tail, wchar_t* out) {
     std::wmemcpy(out, p.Target, p.Folder);
-    swprintf(out + p.Folder, WideUnits - p.Folder, L"tvr%08x%ls", p.Hash, tail);
+    std::wcscpy(out + p.Folder, L"tvr");
+    std::wcscpy(HexDigits(p.Hash, 8, out + p.Folder + 3), tail);
+}
+
+// The tail of the temporary file's name number `n`: ".tmp", or "-n.tmp" from 1 on.
+static void TemporaryTail(int n, wchar_t tail[8]) {
+    std::wcscpy(tail, L"-0.tmp");
+    tail[1] = static_cast<wchar_t>(L'0' + n);
+    if (n == 0) std::wcscpy(tail, L".tmp");
 }
 
 // Fills the paths of a save; false for a path too long for them.
@@ -67,8 +75,8 @@ static bool NameTemporaries(const char* path, SavePaths* p) {
 // every name is taken so.
 static bool ChooseTemporary(SavePaths* p) {
     for (int n = 0; n < TemporaryNames; ++n) {
-        wchar_t tail[16];
-        swprintf(tail, 16, n ? L"-%d.tmp" : L".tmp", n);
+        wchar_t tail[8];
+        TemporaryTail(n, tail);
         NameInFolder(*p, tail, p->Temp);
         const DWORD attributes = GetFileAttributesW(p->Temp);
         if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) return true;
@@ -277,8 +285,8 @@ void RemoveLeftTemporaries(const char* path) {
     if (!path || path[0] == '\0' || !NameTemporaries(path, &p) || GetFileAttributesW(p.Target) == INVALID_FILE_ATTRIBUTES)
         return;
     for (int n = 0; n < TemporaryNames; ++n) {
-        wchar_t tail[16];
-        swprintf(tail, 16, n ? L"-%d.tmp" : L".tmp", n);
+        wchar_t tail[8];
+        TemporaryTail(n, tail);
         NameInFolder(p, tail, p.Temp);
         const DWORD attributes = GetFileAttributesW(p.Temp);
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(p.Temp);

@@ -16,7 +16,8 @@ static std::string CopyOf(const char* path) {
     if (wchar_t* forward = std::wcsrchr(final, L'/'); forward > slash) slash = forward;
     wchar_t* name = slash ? slash + 1 : final;
     if (static_cast<size_t>(name - final) + 24 >= WideUnits) return std::string();
-    swprintf(name, WideUnits - static_cast<size_t>(name - final), L"tvr%08x.unsaved", IdentityHash(id));
+    std::wcscpy(name, L"tvr");
+    std::wcscpy(HexDigits(IdentityHash(id), 8, name + 3), L".unsaved");
     return Utf8(final);
 }
 

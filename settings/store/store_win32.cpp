@@ -134,12 +134,18 @@ FileIdentity IdentityOf(const char* path, bool entry) {
     return id;
 }
 
-std::wstring IdentityText(const FileIdentity& id) {
-    wchar_t text[64];
-    if (id.Name) swprintf(text, 64, L"%08x-%016llx-%016llx", id.Volume, static_cast<unsigned long long>(id.Index),
-                          static_cast<unsigned long long>(id.Name));
-    else swprintf(text, 64, L"%08x-%016llx", id.Volume, static_cast<unsigned long long>(id.Index));
-    return text;
+wchar_t* HexDigits(uint64_t value, int digits, wchar_t* out) {
+    for (int i = 0; i < digits; ++i) out[i] = L"0123456789abcdef"[(value >> (4 * (digits - 1 - i))) & 15];
+    out[digits] = L'\0';
+    return out + digits;
+}
+
+wchar_t* IdentityText(const FileIdentity& id, wchar_t* text) {
+    wchar_t* at = HexDigits(id.Volume, 8, text);
+    *at++ = L'-';
+    at = HexDigits(id.Index, 16, at);
+    if (id.Name) *at++ = L'-', at = HexDigits(id.Name, 16, at);
+    return at;
 }
 
 uint32_t IdentityHash(const FileIdentity& id) {

@@ -35,16 +35,23 @@ struct FileIdentity {
     uint64_t Index, Name;
 };
 FileIdentity IdentityOf(const char* path, bool entry = false);
-// The identity as hexadecimal digits: 8 of the volume, '-', 16 of the file ID and, for an
-// entry, '-' and 16 of its name's hash.
-std::wstring IdentityText(const FileIdentity& id);
+// The identity as hexadecimal digits into `text`: 8 of the volume, '-', 16 of the file ID
+// and, for an entry, '-' and 16 of its name's hash. Gives the end.
+constexpr size_t IdentityUnits = 8 + 1 + 16 + 1 + 16 + 1;
+wchar_t* IdentityText(const FileIdentity& id, wchar_t* text);
 // A 32-bit hash of the identity, for short file names.
 uint32_t IdentityHash(const FileIdentity& id);
+// Writes `digits` lower-case hexadecimal digits of `value` and a terminator at `out`; gives
+// the end. (No wide printf: it would pull a formatter of its own into the program.)
+wchar_t* HexDigits(uint64_t value, int digits, wchar_t* out);
 
 // The names of the mutexes that lock the file at `path` in `scope` (L"Global" or L"Local"):
 // the first after its folder's identity and its name there (empty when it cannot be told),
 // the second, only for a file of more than one name, after the file's own identity.
-void LockNames(const char* path, const wchar_t* scope, std::wstring names[2]);
+// "Global\Tavrin-settings-", the identity (no wide strings of the library: they would
+// swell the program).
+constexpr size_t LockNameUnits = 6 + 1 + 16 + IdentityUnits;
+void LockNames(const char* path, const wchar_t* scope, wchar_t names[2][LockNameUnits]);
 
 // ReadWholeFile of at most `limit` bytes.
 bool ReadWholeFileUpTo(const char* path, std::string* contents, size_t limit, bool* missing = nullptr,

@@ -92,10 +92,10 @@ TEST_F(StoreIdentityTest, TwoHardLinksOfOneFileTakeOneLock) {
 // or globally, fails the save with that reason; it never goes on unlocked.
 TEST_F(StoreIdentityTest, ALockNameHeldByAnotherKindOfObjectFailsTheSave) {
     for (const wchar_t* scope : {L"Local", L"Global"}) {
-        std::wstring names[2];
+        wchar_t names[2][LockNameUnits];
         LockNames(File.c_str(), scope, names);
-        ASSERT_FALSE(names[0].empty());
-        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, names[0].c_str());
+        ASSERT_NE(names[0][0], L'\0');
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, names[0]);
         ASSERT_NE(event, nullptr);
         const std::string before = Contents(File);
         EXPECT_EQ(SaveKey("Choice", "Slow", "1"), 0);
@@ -111,11 +111,11 @@ TEST_F(StoreIdentityTest, ALockNameHeldByAnotherKindOfObjectFailsTheSave) {
 // A process that could take only the session's mutex (a global one refused) still keeps
 // every other process of its session out.
 TEST_F(StoreIdentityTest, TheSessionsOwnLockIsAlwaysTaken) {
-    std::wstring names[2];
+    wchar_t names[2][LockNameUnits];
     LockNames(File.c_str(), L"Local", names);
     std::atomic<int> stage{0};
     std::thread holder([&] {
-        HANDLE mutex = CreateMutexW(nullptr, TRUE, names[0].c_str());
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, names[0]);
         stage = 1;
         while (stage != 2) Sleep(1);
         ReleaseMutex(mutex);

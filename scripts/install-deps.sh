@@ -11,11 +11,12 @@ cli=(cmake ninja-build g++)
 # tmux runs the status-line test; dpkg-dev gives CPack the Debian package's dependencies;
 # strace records a save's file operations for the power-cut test.
 native=("${cli[@]}" googletest libgtest-dev libbenchmark-dev clang tzdata tmux dpkg-dev strace)
-# Wine with its own fonts, Liberation (what "Arial" resolves to there) and WenQuanYi Micro Hei
-# (a small CJK font, so that names in Chinese or Japanese can be drawn), an X server without
-# a screen, the tools the end-to-end script drives and reads it with, and zip for the package.
+# Wine with its own fonts, Liberation (what "Arial" resolves to there), WenQuanYi Micro Hei
+# (a small CJK font, so that names in Chinese or Japanese can be drawn) and DejaVu Sans (marks,
+# and emoji past U+FFFF), an X server without a screen, the tools the end-to-end script drives
+# and reads it with, and zip for the package.
 windows=(cmake ninja-build g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 fonts-wine fonts-liberation
-         fonts-wqy-microhei
+         fonts-wqy-microhei fonts-dejavu-core
          xvfb xauth xdotool imagemagick x11-utils zip)
 # Xvfb puts every screen at one origin: the tests with several monitors lay them out on an
 # Xorg server with the dummy driver, which needs none of the packages Xorg recommends.

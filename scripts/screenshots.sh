@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Makes the README's pictures, docs/clock.png, docs/events.png, docs/noborder.png, docs/right-to-left.png, docs/cjk.png and docs/events-144dpi.png, from the real Tavrin.exe under Wine.
+# Makes the README's pictures, docs/clock.png, docs/events.png, docs/noborder.png, docs/right-to-left.png, docs/cjk.png, docs/as-typed.png and docs/events-144dpi.png, from the real Tavrin.exe under Wine.
 #
 # Run:  scripts/screenshots.sh [TAVRIN.EXE]   (default build/windows/window/Tavrin.exe, built
 #       by the windows preset)
 # The program runs twice on a private Xvfb server, in a temporary folder with a settings file
 # of a few events written here: first framed in its own colours, where the clock is taken and
 # then the Events dialog as it opens over it; then without a frame in amber on dark blue; then
-# a right-to-left name and one in CJK and Cyrillic; then
+# a right-to-left name, one in CJK and Cyrillic, and one with accents typed as marks and an
+# emoji; then
 # the clock and the dialog again on a screen of 144 pixels per inch. The clock's own pictures
 # are doubled in size pixel for pixel. The faces show the time of the run.
 set -euo pipefail
@@ -154,8 +155,9 @@ rect "$clock"
 write_png docs/noborder.png "$tmp/screen.png" -crop "${W}x${H}+${X}+${Y}" +repage -bordercolor black -border 4 -sample 200%
 stop_program
 
-# A right-to-left name before its instant, and a name in Chinese, Japanese and Russian that
-# the default face's font lacks, each beside its counter. The title bar holds the name.
+# A right-to-left name before its instant, a name in Chinese, Japanese and Russian that the
+# default face's font lacks, and a name typed with accents as marks and an emoji, each beside
+# its counter. The title bar holds the name.
 shoot_face() {
   local out=$1
   events=$2
@@ -169,6 +171,8 @@ shoot_face() {
 }
 shoot_face docs/right-to-left.png $'\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d|Mar|14|2031|10|00|00|am|(GMT-05:00) Eas'
 shoot_face docs/cjk.png $'\xe4\xb8\xad\xe6\x96\x87 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xd0\x96\xd1\x83\xd0\xba|Sep|01|2019|09|30|00|am|(GMT) Greenwich'
+# "Café with Zoë 😀", each accent typed as a separate mark after its letter (U+0301, U+0308).
+shoot_face docs/as-typed.png $'Cafe\xcc\x81 with Zoe\xcc\x88 \xf0\x9f\x98\x80|Mar|14|2031|10|00|00|am|(GMT-05:00) Eas'
 
 # At 150 % (144 pixels per inch), in the prefix's copy with that scale: the clock and the
 # Events dialog as they open, at their own size.

@@ -24,6 +24,8 @@ bool SecondsRectStale = false;
 // two blanks. So the seconds stand exactly where SecondsRect was measured, in any font.
 static FacePiece NamePiece, HeadPiece;
 static char LayoutName[NameWidth];  // DisplayName at the last layout
+static HFONT LayoutFont = nullptr;  // ClockFont and FaceDpi at the last layout
+static UINT LayoutDpi = 0;
 static int Baseline = 0;            // of the face's line, from the client area's top
 static int FaceAscent = 0;          // of the face's font, which draws the seconds
 static int LineBottom = 0;          // below the lowest row the line's fonts draw
@@ -37,6 +39,13 @@ void ResetClockFace() {
     SecondsRectStale = false;
     CounterLeft = 0;
     LayoutName[0] = '\0';
+    LayoutFont = nullptr;
+}
+
+void ReleaseFaceLayout() {
+    ReleasePiece(&NamePiece);
+    ReleasePiece(&HeadPiece);
+    LayoutTextLength = 0;
 }
 
 void ForceNewLayout(HWND hwnd) {
@@ -77,6 +86,8 @@ static void MakeLayout(HWND hwnd, HDC hdc, const ClockFace& face) {
     LayoutTextLength = face.PrefixLength;
     LayoutDays = face.Days;
     CopyText(LayoutName, DisplayName, sizeof LayoutName);
+    LayoutFont = ClockFont;
+    LayoutDpi = FaceDpi;
     SecondsRectStale = true;
     const WideText<PieceUnits> name(DisplayName);
     MeasurePiece(hdc, ClockFont, name, name.Length, true, &NamePiece);
@@ -139,8 +150,11 @@ static ClockFace FaceAt(int64_t instant) {
     return ComposeClockFace(instant, TargetInstant, DisplayName, DateSeparator, TimeSeparator);
 }
 
+// The name's runs and their shaping stay with the layout until the name, the font or the
+// scale changes.
 static bool LayoutIsStale(const ClockFace& face) {
-    return face.PrefixLength != LayoutTextLength || face.Days != LayoutDays || std::strcmp(DisplayName, LayoutName) != 0;
+    return face.PrefixLength != LayoutTextLength || face.Days != LayoutDays || std::strcmp(DisplayName, LayoutName) != 0 ||
+           ClockFont != LayoutFont || FaceDpi != LayoutDpi;
 }
 
 void LayOutBeforeShowing(HWND hwnd, int64_t instant) {
@@ -154,6 +168,13 @@ static bool SameHead(const wchar_t* counter, int units) {
     return units - 4 == HeadPiece.Length && std::wmemcmp(counter, HeadPiece.Text, static_cast<size_t>(HeadPiece.Length)) == 0;
 }
 
+// Whether the paint's area reaches the name: a repaint of the seconds alone leaves it, and its
+// runs, untouched. No glyph reaches further right of its cell than the line is high.
+static bool NameIsToRepaint(HDC hdc) {
+    RECT area;
+    return GetClipBox(hdc, &area) == ERROR || area.left < CounterLeft + LineBottom;
+}
+
 void PaintClockFace(HWND hwnd, HDC hdc, int64_t instant) {
     const ClockFace face = FaceAt(instant);
     if (LayoutIsStale(face)) MakeLayout(hwnd, hdc, face);
@@ -165,7 +186,7 @@ void PaintClockFace(HWND hwnd, HDC hdc, int64_t instant) {
     FillRect(hdc, &client, fill);
     TrackedDelete(fill);
     // An "&" in a name is drawn as typed, as the title bar and the Events dialog show it.
-    DrawPiece(hdc, ClockFont, NamePiece, CounterLeft - NamePiece.Width, Baseline);
+    if (NameIsToRepaint(hdc)) DrawPiece(hdc, ClockFont, NamePiece, CounterLeft - NamePiece.Width, Baseline);
     DrawPiece(hdc, ClockFont, HeadPiece, CounterLeft, Baseline);
     DrawMeasured(hdc, CounterLeft + HeadPiece.Width, Baseline - FaceAscent, counter + counter.Length - 4, 4);
 }

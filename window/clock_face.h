@@ -23,6 +23,9 @@ void RepaintForNewSecond(HWND hwnd, bool wholeFace);
 
 // Returns every layout value to its start (all zero); the window's creation calls it.
 void ResetClockFace();
+// Frees what the layout holds (the shaper's analyses of the name) and forces a new layout;
+// the window's destruction calls it.
+void ReleaseFaceLayout();
 
 // Sets LayoutTextLength to 0 and invalidates the whole window with erasing.
 void ForceNewLayout(HWND hwnd);

@@ -118,6 +118,7 @@ static LRESULT OnDestroy(HWND hwnd) {
     SavePosition(WindowPos);
     TellSaveFailure(nullptr, nullptr);
     ReplaceClassBrush(hwnd, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseFaceLayout();
     DeleteClockFont();
     ReleaseEventBlock(EventList);
     EventList = nullptr;

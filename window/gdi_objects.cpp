@@ -1,7 +1,7 @@
-// The program's drawing objects: counted creations and deletions, the clock's font, its colours.
+// The clock's drawing objects: its font and its colours.
 #include "gdi_objects.h"
 #include "clock_state.h"
-#include "face_runs.h"
+#include "fallback_fonts.h"
 #include "font_scale.h"
 #include "screens.h"
 #include "wide_text.h"
@@ -16,38 +16,6 @@ const UINT& FaceDpi = Dpi;
 static uint32_t Back = 0, Chars = 0;
 const uint32_t& BackColor = Back;
 const uint32_t& CharColor = Chars;
-
-static int Live = 0;
-
-static HFONT PlatformFont(const LOGFONTW* description) { return CreateFontIndirectW(description); }
-static BOOL PlatformDelete(HGDIOBJ object) { return DeleteObject(object); }
-HFONT (*CreateFontObject)(const LOGFONTW* description) = PlatformFont;
-BOOL (*DeleteDrawingObject)(HGDIOBJ object) = PlatformDelete;
-
-HBRUSH TrackedSolidBrush(COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
-    if (brush) ++Live;
-    return brush;
-}
-
-HFONT TrackedFont(const LOGFONTW* description) {
-    HFONT font = CreateFontObject(description);
-    if (font) ++Live;
-    return font;
-}
-
-static bool IsStock(HGDIOBJ object) {
-    for (int i = WHITE_BRUSH; i <= DC_PEN; ++i)
-        if (GetStockObject(i) == object) return true;
-    return false;
-}
-
-void TrackedDelete(HGDIOBJ object) {
-    if (!object || IsStock(object)) return;
-    if (DeleteDrawingObject(object)) --Live;
-}
-
-int LiveGdiObjects() { return Live; }
 
 // The fields before the face name lie alike in both.
 static_assert(offsetof(FontRecord, lfFaceName) == offsetof(LOGFONTW, lfFaceName), "the fields before the face match");

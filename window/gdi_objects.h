@@ -1,20 +1,10 @@
-// The program's drawing objects: counted creations and deletions, the clock's font, its colours.
+// The clock's drawing objects: its font and its colours.
 #pragma once
 #include "settings_keys.h"
+#include "tracked_objects.h"
 #include <windows.h>
 #include <cstdint>
 #include "font_record.h"
-
-HBRUSH TrackedSolidBrush(COLORREF color);
-HFONT TrackedFont(const LOGFONTW* description);
-// Deletes an object made above (or the registration brush); stock objects are left alone.
-void TrackedDelete(HGDIOBJ object);
-// The platform's creation and deletion under the two above. Tests replace them to model a
-// font the platform refuses, or the refusal to delete an object still selected into a context.
-extern HFONT (*CreateFontObject)(const LOGFONTW* description);
-extern BOOL (*DeleteDrawingObject)(HGDIOBJ object);
-// Objects made here and not yet deleted.
-int LiveGdiObjects();
 
 // The one conversion between the program's font record and the platform's wide one: the
 // face name between UTF-8 and UTF-16, every other field as it is.

@@ -18,7 +18,9 @@ namespace {
 
 constexpr DWORD WaitMilliseconds = 20000;
 constexpr DWORD PollMilliseconds = 20;
-const wchar_t* const PlantedNames[] = {L"comdlg32.dll", L"version.dll"};
+// The choosers' library, one that start-up binds, and the two that a name loads when the face
+// draws it (the script shaper and the composition of marks).
+const wchar_t* const PlantedNames[] = {L"comdlg32.dll", L"version.dll", L"usp10.dll", L"normaliz.dll"};
 const wchar_t* const ProgramNames[] = {L"Tavrin.exe", L"tavrin-cli.exe"};
 
 // A path as Windows names it: CMake gives the build's paths as the host writes them, which
@@ -223,8 +225,17 @@ TEST_F(PlantedLibraryTest, APlantedLibraryLeavesItsMarkerWhenLoaded) {
     }
 }
 
-// The commands that load a library (the choosers') and the About box, from start to Close.
+// The commands that load a library (the choosers') and the About box, from start to Close, on
+// an event whose name loads the shaper and the composition of marks: "Café שלום 😀" with the
+// accent typed as a mark.
 TEST_F(PlantedLibraryTest, TheClockLoadsNoPlantedLibrary) {
+    const char settings[] = "[Event0]\r\nName=Cafe\xcc\x81 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x98\x80\r\n"
+                            "Month=Jan\r\nDay=01\r\nYear=2000\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\n"
+                            "TZ=(GMT) Mon\r\n";
+    HANDLE file = CreateFileW((WorkFolder + L"\\Tavrin.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, settings, sizeof settings - 1, &written, nullptr));
+    CloseHandle(file);
     struct Case {
         UINT Command;
         bool OwnBox;  // the box is the program's own (titled "Tavrin"), not the platform's chooser

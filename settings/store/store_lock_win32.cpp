@@ -2,7 +2,6 @@
 #include "store_win32.h"
 #include <sddl.h>
 #include <cwchar>
-#include <new>
 
 // One lock name: `scope`, "\Tavrin-settings-" and the identity; empty for an unknown one.
 static void LockName(const wchar_t* scope, const FileIdentity& id, wchar_t name[LockNameUnits]) {
@@ -101,7 +100,7 @@ FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
         LockNames(path, L"Local", local);
         LockNames(path, L"Global", global);
         if (local[0][0] == L'\0') return lock;  // nothing to lock: the save finds out what is wrong
-        HeldMutexes* m = new (std::nothrow) HeldMutexes{};
+        HeldMutexes* m = static_cast<HeldMutexes*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(HeldMutexes)));
         if (!m) return lock;
         DWORD result = WAIT_FAILED;
         if (OpenAll(local, global, m, &lock.Refusal) && m->Mutex[0]) result = TakeAll(m, deadline);
@@ -111,7 +110,7 @@ FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
             return lock;
         }
         DropAll(m);
-        delete m;
+        HeapFree(GetProcessHeap(), 0, m);
         if (result != WAIT_OBJECT_0) {
             lock.Busy = result == WAIT_TIMEOUT;
             return lock;
@@ -125,6 +124,6 @@ void ReleaseFileLock(FileLock* lock) {
     if (lock->Handle == -1) return;
     HeldMutexes* m = reinterpret_cast<HeldMutexes*>(lock->Handle);
     DropAll(m);
-    delete m;
+    HeapFree(GetProcessHeap(), 0, m);
     lock->Handle = -1;
 }

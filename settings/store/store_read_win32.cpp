@@ -1,5 +1,6 @@
 // Whole-file reads and file stamps on Win32.
 #include "store_win32.h"
+#include <cstdio>
 
 std::string SystemReason(DWORD error) {
     if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return "the disk is full";
@@ -11,7 +12,10 @@ std::string SystemReason(DWORD error) {
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' ||
                                reason.back() == '.'))
         reason.pop_back();
-    return reason.empty() ? "error " + std::to_string(error) : reason;
+    if (!reason.empty()) return reason;
+    char code[24];
+    std::snprintf(code, sizeof code, "error %lu", static_cast<unsigned long>(error));
+    return code;
 }
 
 bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::string* reason) {
@@ -53,8 +57,11 @@ bool ReadWholeFileUpTo(const char* path, std::string* contents, size_t limit, bo
     return true;
 }
 
-FileStamp ReadFileStamp(const char* path) {
-    HANDLE h = OpenToAsk(path);
+FileStamp ReadFileStamp(const char* path) { return StampOf(Wide(path).data()); }
+
+FileStamp StampOf(const wchar_t* path) {
+    HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return FileStamp{};
     BY_HANDLE_FILE_INFORMATION info;
     FileStamp stamp{};

@@ -4,7 +4,6 @@
 #include "store_unsaved_copy.h"
 #include <cstring>
 #include <cwchar>
-#include <vector>
 
 // The errors of a replacement that another handle blocks for a while: a file held open
 // without delete (or write) sharing by a sync client, a virus scanner, an indexer or an editor.
@@ -14,15 +13,14 @@ static bool IsSharingError(DWORD error) {
 
 static DWORD LastErrorUnless(BOOL ok) { return ok ? ERROR_SUCCESS : GetLastError(); }
 
-// Runs `attempt` until it gives anything but a sharing error, for at most `milliseconds`,
-// pausing 10 ms, then twice as long each time, at most 200 ms. A sharing error that outlasts
-// the wait comes back as ERROR_SHARING_VIOLATION, whose reason says that another program
-// has the file open.
-template <class Attempt>
-static DWORD Retried(const Attempt& attempt, int milliseconds = ReplaceRetryMilliseconds) {
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+// Runs `attempt` on `context` until it gives anything but a sharing error, for at most
+// ReplaceRetryMilliseconds, pausing 10 ms, then twice as long each time, at most 200 ms. A
+// sharing error that outlasts the wait comes back as ERROR_SHARING_VIOLATION, whose reason
+// says that another program has the file open.
+static DWORD Retried(DWORD (*attempt)(void*), void* context) {
+    const ULONGLONG deadline = GetTickCount64() + ReplaceRetryMilliseconds;
     for (DWORD pause = 10;; pause = pause < 100 ? 2 * pause : 200) {
-        const DWORD error = attempt();
+        const DWORD error = attempt(context);
         if (!IsSharingError(error)) return error;
         const ULONGLONG now = GetTickCount64();
         if (now >= deadline) return ERROR_SHARING_VIOLATION;
@@ -108,25 +106,30 @@ static bool HasMoreThanItsData(const wchar_t* path) {
 }
 
 // The file's access list (DACL) as a self-relative security descriptor, in a buffer of the
-// size the system asks for; empty when the file system keeps none or it cannot be read.
-static std::vector<unsigned char> AccessList(const wchar_t* path) {
-    DWORD size = 0;
-    GetFileSecurityW(path, DACL_SECURITY_INFORMATION, nullptr, 0, &size);
-    std::vector<unsigned char> descriptor(size);
-    if (size == 0 || !GetFileSecurityW(path, DACL_SECURITY_INFORMATION, descriptor.data(), size, &size))
-        descriptor.clear();
-    else descriptor.resize(size);
-    return descriptor;
+// size the system asks for (freed with HeapFree); null when the file system keeps none or it
+// cannot be read.
+static PSECURITY_DESCRIPTOR AccessList(const wchar_t* path, DWORD* size) {
+    *size = 0;
+    GetFileSecurityW(path, DACL_SECURITY_INFORMATION, nullptr, 0, size);
+    void* descriptor = *size ? HeapAlloc(GetProcessHeap(), 0, *size) : nullptr;
+    if (descriptor && GetFileSecurityW(path, DACL_SECURITY_INFORMATION, descriptor, *size, size)) return descriptor;
+    if (descriptor) HeapFree(GetProcessHeap(), 0, descriptor);
+    return nullptr;
 }
 
 // Gives the new file the old one's access list where it differs from the one the new file
 // got from its folder (an access list of its own); a list that is the same is left as the
 // folder gave it, so it keeps following the folder. False when it cannot be given.
 static bool KeepAccessList(const SavePaths& p) {
-    std::vector<unsigned char> kept = AccessList(p.Target);
-    if (kept.empty()) return true;
-    if (AccessList(p.Temp) == kept) return true;
-    return SetFileSecurityW(p.Temp, DACL_SECURITY_INFORMATION, kept.data()) != 0;
+    DWORD size, freshSize;
+    PSECURITY_DESCRIPTOR kept = AccessList(p.Target, &size);
+    if (!kept) return true;
+    PSECURITY_DESCRIPTOR fresh = AccessList(p.Temp, &freshSize);
+    const bool same = fresh && freshSize == size && std::memcmp(kept, fresh, size) == 0;
+    const bool ok = same || SetFileSecurityW(p.Temp, DACL_SECURITY_INFORMATION, kept);
+    if (fresh) HeapFree(GetProcessHeap(), 0, fresh);
+    HeapFree(GetProcessHeap(), 0, kept);
+    return ok;
 }
 
 // The attributes of the old file that a new one carries too.
@@ -152,19 +155,29 @@ static DWORD WriteAndFlush(HANDLE h, const std::string& contents, const std::str
     return LastErrorUnless(SetEndOfFile(h) && FlushFileBuffers(h));
 }
 
+// A file to open for writing, and the handle once it is open.
+struct OpenWrite {
+    const wchar_t* Path;
+    bool InPlace;
+    HANDLE Handle;
+};
+
+static DWORD TryOpenWrite(void* context) {
+    OpenWrite* o = static_cast<OpenWrite*>(context);
+    o->Handle = CreateFileW(o->Path, GENERIC_WRITE, o->InPlace ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0,
+                            nullptr, o->InPlace ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return o->Handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+}
+
 // Writes a whole file: a new one (`inPlace` false: the temporary file or a copy, with `old`'s
 // creation time and attributes) or, in place, the file itself, whose open is tried again
 // while another handle blocks it. *touched tells whether the file was opened.
 static DWORD WriteFileAt(const wchar_t* path, const std::string& contents, bool inPlace,
                          const WIN32_FILE_ATTRIBUTE_DATA* old, const std::string* trailer = nullptr,
                          bool* touched = nullptr) {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    auto open = [&] {
-        h = CreateFileW(path, GENERIC_WRITE, inPlace ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0, nullptr,
-                        inPlace ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        return h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-    };
-    DWORD error = inPlace ? Retried(open) : open();
+    OpenWrite open = {path, inPlace, INVALID_HANDLE_VALUE};
+    DWORD error = inPlace ? Retried(TryOpenWrite, &open) : TryOpenWrite(&open);
+    HANDLE h = open.Handle;
     if (touched) *touched = h != INVALID_HANDLE_VALUE;
     if (h == INVALID_HANDLE_VALUE) return error;
     error = WriteAndFlush(h, contents, trailer, old);
@@ -186,21 +199,30 @@ constexpr int RenameRetryMilliseconds = 150;
 // The target is first opened for deletion, as a rename over it needs: Windows refuses to
 // rename over a file that another handle holds without delete sharing, and so does this
 // check under Wine, whose rename would not wait for that handle.
+struct Move {
+    const SavePaths* Paths;
+    bool Exists;
+    ULONGLONG Start;
+};
+
+static DWORD TryMove(void* context) {
+    const Move* m = static_cast<const Move*>(context);
+    DWORD error = ERROR_SUCCESS;
+    if (m->Exists) {
+        HANDLE h = CreateFileW(m->Paths->Target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) error = GetLastError();
+        else CloseHandle(h);
+    }
+    if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return error;
+    error = LastErrorUnless(MoveFileExW(m->Paths->Temp, m->Paths->Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    const bool yield = m->Exists && IsSharingError(error) && GetTickCount64() - m->Start >= RenameRetryMilliseconds;
+    return yield ? static_cast<DWORD>(ERROR_RETRY) : error;
+}
+
 static DWORD MoveOver(const SavePaths& p, bool exists) {
-    const ULONGLONG start = GetTickCount64();
-    return Retried([&] {
-        DWORD error = ERROR_SUCCESS;
-        if (exists) {
-            HANDLE h = CreateFileW(p.Target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (h == INVALID_HANDLE_VALUE) error = GetLastError();
-            else CloseHandle(h);
-        }
-        if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return error;
-        error = LastErrorUnless(MoveFileExW(p.Temp, p.Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-        const bool yield = exists && IsSharingError(error) && GetTickCount64() - start >= RenameRetryMilliseconds;
-        return yield ? static_cast<DWORD>(ERROR_RETRY) : error;
-    });
+    Move move = {&p, exists, GetTickCount64()};
+    return Retried(TryMove, &move);
 }
 
 // The trailer of a recovery copy of `contents` for the file as it is now.
@@ -208,7 +230,7 @@ static std::string CopyTrailer(const SavePaths& p, const std::string& contents) 
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     return UnsavedTrailer(contents.size(), UnsavedChecksum(contents.data(), contents.size()),
-                          ReadFileStamp(Utf8(p.Target).c_str()), static_cast<int64_t>(Ticks(now)));
+                          StampOf(p.Target), static_cast<int64_t>(Ticks(now)));
 }
 
 // Writes the contents over the file itself, which keeps its every name, stream, attribute
@@ -249,7 +271,7 @@ static DWORD Replace(SavePaths* p, const std::string& contents, const WIN32_FILE
         return WriteInPlace(p, contents);
     }
     // The stamp before the rename, which keeps it: after it another save may come.
-    if (error == ERROR_SUCCESS) *stamp = ReadFileStamp(Utf8(p->Temp).c_str());
+    if (error == ERROR_SUCCESS) *stamp = StampOf(p->Temp);
     if (error == ERROR_SUCCESS) error = MoveOver(*p, old != nullptr);
     if (error != ERROR_SUCCESS) {
         DeleteFileW(p->Temp);
@@ -276,7 +298,7 @@ bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* 
     error = inPlace ? WriteInPlace(&p, contents) : Replace(&p, contents, exists ? &old : nullptr, &stamp);
     if (error != ERROR_SUCCESS) return StoreFailure(reason, SystemReason(error));
     // Written in place, the file keeps its identity, and its lock is held.
-    if (written) *written = stamp.Known ? stamp : ReadFileStamp(Utf8(p.Target).c_str());
+    if (written) *written = stamp.Known ? stamp : StampOf(p.Target);
     return true;
 }
 

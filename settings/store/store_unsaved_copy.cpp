@@ -1,12 +1,11 @@
 // The recovery copy's trailer, written and proved on both platforms alike.
 #include "store_unsaved_copy.h"
 #include <cstdio>
-#include <ctime>
 
 constexpr char TrailerMark[] = "TvrCopy1";  // 8 bytes, without its terminator
 
-static void Put(std::string* out, uint64_t v) {
-    for (int i = 0; i < 8; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+static void Put(unsigned char* out, uint64_t v) {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xff);
 }
 
 static uint64_t Get(const std::string& in, size_t at) {
@@ -21,15 +20,13 @@ uint64_t UnsavedChecksum(const char* data, size_t size, uint64_t sum) {
 }
 
 std::string UnsavedTrailer(uint64_t length, uint64_t sum, const FileStamp& before, int64_t made) {
-    std::string t(TrailerMark, 8);
-    Put(&t, length);
-    Put(&t, before.Device);
-    Put(&t, before.Index);
-    Put(&t, before.Size);
-    Put(&t, static_cast<uint64_t>(before.Modified));
-    Put(&t, static_cast<uint64_t>(made));
-    Put(&t, UnsavedChecksum(t.data(), t.size(), sum));
-    return t;
+    unsigned char t[UnsavedTrailerBytes];
+    const uint64_t fields[6] = {length, before.Device, before.Index, before.Size, static_cast<uint64_t>(before.Modified),
+                                static_cast<uint64_t>(made)};
+    for (int i = 0; i < 8; ++i) t[i] = static_cast<unsigned char>(TrailerMark[i]);
+    for (int i = 0; i < 6; ++i) Put(t + 8 + 8 * i, fields[i]);
+    Put(t + 56, UnsavedChecksum(reinterpret_cast<const char*>(t), 56, sum));
+    return std::string(reinterpret_cast<const char*>(t), sizeof t);
 }
 
 bool ProveUnsavedCopy(std::string* bytes, const FileStamp& now, int64_t unitsPerSecond) {
@@ -50,16 +47,9 @@ bool ProveUnsavedCopy(std::string* bytes, const FileStamp& now, int64_t unitsPer
     return true;
 }
 
-std::string SetAsideName(const std::string& copy, int attempt) {
-    const time_t now = time(nullptr);
-    struct tm local {};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char when[64];
-    std::snprintf(when, sizeof when, "-%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return copy + when + (attempt > 0 ? "-" + std::to_string(attempt + 1) : std::string());
+std::string SetAsideName(const std::string& copy, int attempt, const int when[6]) {
+    char tail[64];
+    std::snprintf(tail, sizeof tail, "-%04d%02d%02d-%02d%02d%02d", when[0], when[1], when[2], when[3], when[4], when[5]);
+    if (attempt > 0) std::snprintf(tail + 16, sizeof tail - 16, "-%d", attempt + 1);
+    return copy + tail;
 }

@@ -32,5 +32,6 @@ uint64_t UnsavedChecksum(const char* data, size_t size, uint64_t sum = UnsavedCh
 bool ProveUnsavedCopy(std::string* bytes, const FileStamp& now, int64_t unitsPerSecond);
 
 // The name a copy that does not prove itself is set aside under: `copy`, '-', the local date
-// and time as YYYYMMDD-HHMMSS, and "-N" from the second one of that second on.
-std::string SetAsideName(const std::string& copy, int attempt);
+// and time `when` (year, month, day, hour, minute, second) as YYYYMMDD-HHMMSS, and "-N" from
+// the second one of that second on.
+std::string SetAsideName(const std::string& copy, int attempt, const int when[6]);

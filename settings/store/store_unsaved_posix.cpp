@@ -3,6 +3,7 @@
 #include "store_posix.h"
 #include "store_unsaved_copy.h"
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -56,8 +57,12 @@ void RemoveUnsavedCopy(const std::string& copy) {
 }
 
 std::string SetUnsavedCopyAside(const std::string& copy) {
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    const int when[6] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string aside = SetAsideName(copy, attempt);
+        const std::string aside = SetAsideName(copy, attempt, when);
         struct stat st;
         if (lstat(aside.c_str(), &st) == 0 || errno != ENOENT) continue;
         if (rename(copy.c_str(), aside.c_str()) != 0) return std::string();

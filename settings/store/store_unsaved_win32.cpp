@@ -40,8 +40,11 @@ UnsavedCopy ReadUnsavedCopy(const char* path, std::string* contents, std::string
 void RemoveUnsavedCopy(const std::string& name) { RemoveFile(name.c_str()); }
 
 std::string SetUnsavedCopyAside(const std::string& name) {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    const int when[6] = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string aside = SetAsideName(name, attempt);
+        const std::string aside = SetAsideName(name, attempt, when);
         if (MoveFileTo(name.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) return aside;
         if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return std::string();
     }

@@ -53,6 +53,9 @@ wchar_t* HexDigits(uint64_t value, int digits, wchar_t* out);
 constexpr size_t LockNameUnits = 6 + 1 + 16 + IdentityUnits;
 void LockNames(const char* path, const wchar_t* scope, wchar_t names[2][LockNameUnits]);
 
+// ReadFileStamp of a wide path.
+FileStamp StampOf(const wchar_t* path);
+
 // ReadWholeFile of at most `limit` bytes.
 bool ReadWholeFileUpTo(const char* path, std::string* contents, size_t limit, bool* missing = nullptr,
                        std::string* reason = nullptr);

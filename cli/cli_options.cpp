@@ -56,6 +56,7 @@ static bool TakeFlag(const std::string& option, CliOptions* o) {
     if (option == "--watch") return o->Watch = true;
     if (option == "--json") return o->Json = true;
     if (option == "--help" || option == "-h") return o->Help = true;
+    if (option == "--zones") return o->Zones = true;
     return false;
 }
 

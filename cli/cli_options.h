@@ -18,6 +18,7 @@ struct CliOptions {
     bool Json = false;
     bool TmuxEscape = false;  // --escape tmux: the event's texts shown by tmux as written
     bool Help = false;
+    bool Zones = false;  // --zones: the zone table's labels, not an event
 };
 
 extern const char CliUsage[];

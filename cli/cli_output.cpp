@@ -7,6 +7,7 @@
 #include "instant.h"
 #include "selection.h"
 #include "settings_keys.h"
+#include "zone_data.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,15 @@ std::string EventListing() {
     for (int i = 0; i <= LastEventIndex(EventList); ++i)
         out += std::to_string(i) + "\t" + std::to_string(static_cast<int64_t>(EventInstant(EventList[i]))) + "\t" +
                VisibleText(EventList[i].Name) + "\n";
+    return out;
+}
+
+std::string ZoneListing() {
+    std::string out;
+    for (const ZonePlace& place : ZonePlaces) {
+        out += std::string(place.Label).substr(0, TzWidth - 1);
+        out += place.Name ? std::string("\t") + place.Name + "\n" : "\n";
+    }
     return out;
 }
 

@@ -14,6 +14,10 @@ std::string OutputLine(const CliOptions& options, int64_t now);
 // Every event: index, instant and whole name, TAB-separated, one line each.
 std::string EventListing();
 
+// Every label of the zone table as a TZ key holds it, a TAB and its tz database zone where it
+// has one, one line each.
+std::string ZoneListing();
+
 // Writes text to the standard output at once; false when it could not be written.
 bool Emit(const std::string& text);
 

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!ParseCliOptions(static_cast<int>(words.size()), arguments.data(), &options, &error)) return UsageError(error);
     if (options.Help) return Emit(CliUsage) ? 0 : OutputFailure();
+    if (options.Zones) return Emit(ZoneListing()) ? 0 : OutputFailure();
     if (!options.CodePage.empty() && !SelectAnsiCodePage(options.CodePage.c_str()))
         return UsageError("unknown code page: " + options.CodePage);
     if (!ChooseFile(options)) return 1;

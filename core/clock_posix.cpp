@@ -113,3 +113,12 @@ int64_t ReadUtcClock() {
     clock_gettime(CLOCK_REALTIME, &ts);
     return static_cast<int64_t>(ts.tv_sec);
 }
+
+bool ReadMachineOffset(int64_t utc, int32_t* offsetEast) {
+    tzset();  // a TZ that changed since the last read takes effect
+    const time_t t = static_cast<time_t>(utc);
+    struct tm tm;
+    if (static_cast<int64_t>(t) != utc || !localtime_r(&t, &tm)) return false;
+    *offsetEast = static_cast<int32_t>(tm.tm_gmtoff);
+    return true;
+}

@@ -37,6 +37,11 @@ struct MachineZone {
 // setting, with the rules taken from the zone's two transitions of the current year.
 MachineZone ReadMachineZone();
 
+// The machine zone's offset east of UTC, in seconds, in force at a UTC instant; false when the
+// zone cannot be read. Win32: GetTimeZoneInformationForYear of that instant's year. POSIX: the
+// TZ setting (or /etc/localtime) as localtime_r reads it.
+bool ReadMachineOffset(int64_t utc, int32_t* offsetEast);
+
 // The system's UTC clock in whole seconds since 1970-01-01 00:00:00 UTC.
 int64_t ReadUtcClock();
 

@@ -1,6 +1,7 @@
 // The zone table, zone codes and their rules, the machine's zone code, and the month names.
 #include "zone.h"
 #include "calendar.h"
+#include "zone_data.h"
 #include <cstring>
 
 namespace {
@@ -158,17 +159,47 @@ ZoneCode MachineStandardZoneCode() {
 // Equal in the first 14 characters, where a shorter text counts up to and including its end.
 static bool AgreesIn14(const char* a, const char* b) { return std::strncmp(a, b, 14) == 0; }
 
-ZoneCode ZoneCodeForText(const char* text) {
-    if (std::strncmp(text, "Local (GMT", 10) == 0) return CurrentZoneCode();
+static bool NamesTheMachineZone(const char* text) { return std::strncmp(text, "Local (GMT", 10) == 0; }
+
+// The index of the first table label that agrees with the text, or ZoneCount (the terminator).
+static int ZoneIndexForText(const char* text) {
     int i = 0;
     while (ZoneTable[i].Label[0] != '\0' && !AgreesIn14(ZoneTable[i].Label, text)) ++i;
-    return ZoneTable[i].Code;
+    return i;
+}
+
+ZoneCode ZoneCodeForText(const char* text) {
+    if (NamesTheMachineZone(text)) return CurrentZoneCode();
+    return ZoneTable[ZoneIndexForText(text)].Code;
+}
+
+bool (*MachineOffsetSource)(int64_t utc, int32_t* offsetEast) = ReadMachineOffset;
+
+static bool ReadPlaceOffset(const void* place, int64_t utc, int32_t* offsetEast) {
+    *offsetEast = PlaceOffsetAt(*static_cast<const ZonePlace*>(place), utc);
+    return true;
+}
+
+static bool ReadMachineOffsetThroughSource(const void*, int64_t utc, int32_t* offsetEast) {
+    return MachineOffsetSource(utc, offsetEast);
+}
+
+int64_t ZoneCodeLocalTimeToUtc(ZoneCode code, int64_t year, int64_t local) {
+    return local + int64_t{ZoneBias(code)} * 1800 - (DaylightTimeAt(code, year, local) ? 3600 : 0);
 }
 
 int64_t LocalTimeToUtc(const char* zoneText, int64_t year, int64_t local) {
-    ZoneCode code = ZoneCodeForText(zoneText);
-    if (code == ZoneUnavailable) code = MachineStandardZoneCode();
-    return local + int64_t{ZoneBias(code)} * 1800 - (DaylightTimeAt(code, year, local) ? 3600 : 0);
+    int64_t utc;
+    if (NamesTheMachineZone(zoneText)) {
+        if (year >= FirstPlaceYear && WallTimeToUtc(local, ReadMachineOffsetThroughSource, nullptr, &utc)) return utc;
+        ZoneCode code = CurrentZoneCode();
+        if (code == ZoneUnavailable) code = MachineStandardZoneCode();
+        return ZoneCodeLocalTimeToUtc(code, year, local);
+    }
+    const int index = ZoneIndexForText(zoneText);
+    if (year >= FirstPlaceYear && index < ZoneCount && ZonePlaces[index].Name && WallTimeToUtc(local, ReadPlaceOffset, &ZonePlaces[index], &utc))
+        return utc;
+    return ZoneCodeLocalTimeToUtc(ZoneTable[index].Code, year, local);
 }
 
 int MonthIndex(const char* month) {

@@ -70,9 +70,22 @@ ZoneCode MachineStandardZoneCode();
 // agrees in 14 characters, else 0 (UTC).
 ZoneCode ZoneCodeForText(const char* text);
 
-// The UTC instant of a wall-clock time (`local`, as DaylightTimeAt reads it) in the zone
-// that a TZ text names. A machine zone without yearly rules (or that cannot be read) gives
-// its standard offset without daylight time, else UTC.
+// The UTC instant of a wall-clock time under a code's own rules (`local`, as DaylightTimeAt
+// reads it): the reading of the labels without a place and of a machine zone that gives no
+// offsets.
+int64_t ZoneCodeLocalTimeToUtc(ZoneCode code, int64_t year, int64_t local);
+
+// The machine zone's offsets; tests may replace it (ReadMachineOffset by default).
+extern bool (*MachineOffsetSource)(int64_t utc, int32_t* offsetEast);
+
+// The UTC instant of a wall-clock time (`local`, as DaylightTimeAt reads it) in the zone that
+// a TZ text names. A table label with a place follows that place's history, the machine's
+// zone the offsets the machine gives for that time; both read a doubled hour as its first,
+// daylight reading and a skipped hour as standard time. A label without a place keeps its
+// code's rule; so does a machine zone whose offsets cannot be read (its code, else its
+// standard offset without daylight time, else UTC), and so does every zone in the years before
+// FirstPlaceYear, which the places' history does not reach.
+constexpr int64_t FirstPlaceYear = 1970;
 int64_t LocalTimeToUtc(const char* zoneText, int64_t year, int64_t local);
 
 // The position 0-11 of a month name (exact, case-sensitive); any other text gives 0, January.

@@ -9,14 +9,16 @@ what=${1:-all}
 cli=(cmake ninja-build g++)
 # The clang runtime (libFuzzer, the sanitizers) is added below, once clang's version is known.
 # tmux runs the status-line test; dpkg-dev gives CPack the Debian package's dependencies;
-# strace records a save's file operations for the power-cut test.
-native=("${cli[@]}" googletest libgtest-dev libbenchmark-dev clang tzdata tmux dpkg-dev strace)
+# python3 with tzdata checks the zone table against the tz database; strace records a save's
+# file operations for the power-cut test.
+native=("${cli[@]}" googletest libgtest-dev libbenchmark-dev clang tzdata python3 tmux dpkg-dev strace)
 # Wine with its own fonts, Liberation (what "Arial" resolves to there), WenQuanYi Micro Hei
 # (a small CJK font, so that names in Chinese or Japanese can be drawn) and DejaVu Sans (marks,
 # and emoji past U+FFFF), an X server without a screen, the tools the end-to-end script drives
-# and reads it with, and zip for the package.
+# and reads it with, zip for the package, and python3 with tzdata, which check the zone
+# table's instants under Wine.
 windows=(cmake ninja-build g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 fonts-wine fonts-liberation
-         fonts-wqy-microhei fonts-dejavu-core
+         fonts-wqy-microhei fonts-dejavu-core python3 tzdata
          xvfb xauth xdotool imagemagick x11-utils zip)
 # Xvfb puts every screen at one origin: the tests with several monitors lay them out on an
 # Xorg server with the dummy driver, which needs none of the packages Xorg recommends.

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <cstring>
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
@@ -61,17 +63,18 @@ protected:
     static std::string ThreeEvents(const char* choice) {
         return std::string("[Choice]\r\n") + choice +
                "\r\n[Event0]\r\nName=Launch|the first one\r\nMonth=Jan\r\nDay=02\r\nYear=1970\r\nHour=00\r\n"
-               "Min=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Monrovia\r\n"
+               "Min=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT)\r\n"
                "[Event1]\r\nName=Second\r\nMonth=Jan\r\nDay=01\r\nYear=1970\r\nHour=01\r\nMin=00\r\nSec=00\r\n"
                "AmPm=am\r\nTZ=(GMT+01:00) std\r\n"
                "[Event2]\r\nName=Third one\r\nMonth=Mar\r\nDay=04\r\nYear=2001\r\nHour=00\r\nMin=00\r\n"
                "Sec=00\r\nAmPm=24\r\nTZ=nowhere\r\n";
     }
 
-    // A file of one event at 1970-01-02 00:00:00 UTC (instant 86400) with the given name.
+    // A file of one event at 1970-01-02 00:00:00 UTC (instant 86400; "(GMT)" names no label, so
+    // UTC, where Monrovia was still 44 minutes 30 behind) with the given name.
     static std::string OneEvent(const std::string& name) {
         return "[Event0]\r\nName=" + name +
-               "\r\nMonth=Jan\r\nDay=02\r\nYear=1970\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Monrovia\r\n";
+               "\r\nMonth=Jan\r\nDay=02\r\nYear=1970\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT)\r\n";
     }
 
     int Shell(const std::string& command) const { return std::system(("cd '" + Folder + "' && " + command).c_str()); }
@@ -116,6 +119,28 @@ TEST_F(CliTest, ListsEveryEventWithItsInstantAndWholeName) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "0\t86400\tLaunch|the first one\n1\t0\tSecond\n2\t983664000\tThird one\n");
     EXPECT_EQ(Slurp(Folder + "/other.ini"), before) << "the settings file is never written";
+}
+
+// Each label as the TZ key stores it (its first 15 characters), then its place, in table order;
+// no settings file is read for it.
+TEST_F(CliTest, ListsTheZoneLabelsAsTzKeysTakeThem) {
+    WriteFile("Tavrin.ini", "not a settings file\n");
+    const CliRun r = Cli("--zones");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(r.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 49u);
+    EXPECT_EQ(lines[0], "(GMT+12:00) Kam\tAsia/Kamchatka");
+    EXPECT_EQ(lines[16], "(GMT+03:30) std");
+    EXPECT_EQ(lines[24], "(GMT) Monrovia,\tAfrica/Monrovia");
+    EXPECT_EQ(lines[29], "(GMT-02:00) Mid");
+    EXPECT_EQ(lines[37], "(GMT-05:00) Eas\tAmerica/New_York");
+    EXPECT_EQ(lines[48], "(GMT-12:00) std\tEtc/GMT+12");
+    std::set<std::string> keys;
+    for (const std::string& line : lines) keys.insert(line.substr(0, line.find('\t')));
+    EXPECT_EQ(keys.size(), 49u);
+    EXPECT_EQ(r.out.size(), std::strlen(r.out.c_str())) << "text only";
 }
 
 TEST_F(CliTest, ErrorsAreOneLineAndExitCodesTellThemApart) {
@@ -320,7 +345,7 @@ TEST_F(CliTest, ControlCharactersInNamesAreShownAsEscapesInEveryOutput) {
     } cases[] = {
         {"--at 86400", " " + shownName + " 0/00:00:00  \n"},
         {"--list", "0\t86400\t" + shownName + "|note\\x1b[1m\n"},
-        {"--at 86400 --format '<{name}>{zone}'", "<" + shownName + ">(GMT) Monrovia\n"},
+        {"--at 86400 --format '<{name}>{zone}'", "<" + shownName + ">(GMT)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -343,7 +368,7 @@ TEST_F(CliTest, FormatFillsTheFieldsOfTheFaceBeforeAndAfterTheEvent) {
         {"--at 0 --format '{sign}{days}d {hours}:{minutes}:{seconds} total {total}'", "-1d 00:00:00 total -86400\n"},
         {"--at 180062 --format '{sign}{days}d {hours}:{minutes}:{seconds} total {total}'", "1d 02:01:02 total 93662\n"},
         {"--at 86400 --format '{sign}{total}'", "0\n"},
-        {"--at 5 --format '{name}|{instant}|{zone}|{{}}'", "Launch|1970-01-02T00:00:00Z|(GMT) Monrovia|{}\n"},
+        {"--at 5 --format '{name}|{instant}|{zone}|{{}}'", "Launch|1970-01-02T00:00:00Z|(GMT)|{}\n"},
         {"--event 1 --at 5 --format '[{face}] {instant}'", "[ Second 0/00:00:05  ] 1970-01-01T00:00:00Z\n"},
     };
     for (const auto& c : cases) {

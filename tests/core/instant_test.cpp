@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -150,19 +151,23 @@ TEST(EventInstant, EachTransitionSecondBySecond) {
     const Case cases[] = {
         {"New York start: 02:00-02:59 is standard time", "(GMT-05:00) Eas", Utc(2006, 4, 2, 3), 18000, 14400},
         {"New York end: 01:00-01:59 is daylight time", "(GMT-05:00) Eas", Utc(2006, 10, 29, 2), 14400, 18000},
-        {"Sydney end in March", "(GMT+10:00) Bri", Utc(2006, 3, 26, 2), -39600, -36000},
+        {"Sydney end, a week late for the Commonwealth Games", "(GMT+10:00) Bri", Utc(2006, 4, 2, 3), -39600,
+         -36000},
         {"Sydney start in October", "(GMT+10:00) Bri", Utc(2006, 10, 29, 3), -36000, -39600},
         {"Cairo start at 00:00", "(GMT+02:00) Cai", Utc(2006, 4, 28, 1), -7200, -10800},
-        {"Cairo end at 23:00", "(GMT+02:00) Cai", Utc(2006, 9, 28, 23), -10800, -7200},
-        {"Brasilia end at midnight", "(GMT-03:00) Bra", Utc(2006, 2, 12, 0), 7200, 10800},
-        {"Brasilia start at midnight", "(GMT-03:00) Bra", Utc(2006, 10, 8, 1), 10800, 7200},
-        {"London start", "(GMT) Greenwich", Utc(2006, 3, 26, 2), 0, -3600},
-        {"London end", "(GMT) Greenwich", Utc(2006, 10, 29, 1), -3600, 0},
-        {"New York start of 2040, past 2^31", "(GMT-05:00) Eas", Utc(2040, 4, 1, 3), 18000, 14400},
-        {"New York end of 2040", "(GMT-05:00) Eas", Utc(2040, 10, 28, 2), 14400, 18000},
-        {"New York start of 1900, before -2^31", "(GMT-05:00) Eas", Utc(1900, 4, 1, 3), 18000, 14400},
+        {"Cairo end at 24:00 on 21 September", "(GMT+02:00) Cai", Utc(2006, 9, 22, 0), -10800, -7200},
+        {"Brasilia end at midnight", "(GMT-03:00) Bra", Utc(2006, 2, 19, 0), 7200, 10800},
+        {"Brasilia start at midnight", "(GMT-03:00) Bra", Utc(2006, 11, 5, 1), 10800, 7200},
+        {"London start at 01:00 UTC", "(GMT) Greenwich", Utc(2006, 3, 26, 2), 0, -3600},
+        {"London end at 01:00 UTC", "(GMT) Greenwich", Utc(2006, 10, 29, 2), -3600, 0},
+        {"New York start of 2040, past 2^31", "(GMT-05:00) Eas", Utc(2040, 3, 11, 3), 18000, 14400},
+        {"New York end of 2040", "(GMT-05:00) Eas", Utc(2040, 11, 4, 2), 14400, 18000},
+        {"New York start of 1900, before -2^31, on the table's rule", "(GMT-05:00) Eas", Utc(1900, 4, 1, 3), 18000,
+         14400},
         {"New York end of 1900", "(GMT-05:00) Eas", Utc(1900, 10, 28, 2), 14400, 18000},
-        {"Sydney start of 2040", "(GMT+10:00) Bri", Utc(2040, 10, 28, 3), -36000, -39600},
+        {"Sydney start of 2040", "(GMT+10:00) Bri", Utc(2040, 10, 7, 3), -36000, -39600},
+        {"Mid-Atlantic keeps the table's rule in 2027", "(GMT-02:00) Mid", Utc(2027, 3, 28, 2), 7200, 3600},
+        {"and its end", "(GMT-02:00) Mid", Utc(2027, 10, 31, 1), 3600, 7200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,13 +183,31 @@ TEST(EventInstant, EachTransitionSecondBySecond) {
     }
 }
 
-// The rules are evaluated in the event's own year: a pre-2007 code keeps April-October in 2030.
+// The rules are those of the event's own year: New York's start moved from the first Sunday
+// of April to the second of March in 2007, and the table's own rule of a label without a
+// place holds in every year.
 TEST(EventInstant, RulesApplyInTheEventsOwnYear) {
-    // 2030: first Sunday of April is the 7th, last Sunday of October the 27th.
-    EXPECT_EQ(EventInstant(EventAt(Utc(2030, 4, 7, 1, 59, 59), "(GMT-05:00) Eas")), Utc(2030, 4, 7, 6, 59, 59));
-    EXPECT_EQ(EventInstant(EventAt(Utc(2030, 4, 7, 3), "(GMT-05:00) Eas")), Utc(2030, 4, 7, 7));
-    EXPECT_EQ(EventInstant(EventAt(Utc(2030, 10, 27, 1, 59, 59), "(GMT-05:00) Eas")), Utc(2030, 10, 27, 5, 59, 59));
-    EXPECT_EQ(EventInstant(EventAt(Utc(2030, 10, 27, 2), "(GMT-05:00) Eas")), Utc(2030, 10, 27, 7));
+    struct Case {
+        const char* tz;
+        time_t local, expectedUtc;
+    };
+    const Case cases[] = {
+        {"(GMT-05:00) Eas", Utc(2005, 3, 20, 12), Utc(2005, 3, 20, 17)},  // before the first Sunday of April
+        {"(GMT-05:00) Eas", Utc(2005, 4, 3, 3), Utc(2005, 4, 3, 7)},
+        {"(GMT-05:00) Eas", Utc(2030, 3, 10, 1, 59, 59), Utc(2030, 3, 10, 6, 59, 59)},
+        {"(GMT-05:00) Eas", Utc(2030, 3, 10, 3), Utc(2030, 3, 10, 7)},
+        {"(GMT-05:00) Eas", Utc(2030, 10, 27, 12), Utc(2030, 10, 27, 16)},  // still daylight time
+        {"(GMT-05:00) Eas", Utc(2030, 11, 3, 2), Utc(2030, 11, 3, 7)},
+        {"(GMT+03:00) Mos", Utc(2010, 7, 1, 12), Utc(2010, 7, 1, 8)},    // summer time until 2010
+        {"(GMT+03:00) Mos", Utc(2013, 1, 15, 12), Utc(2013, 1, 15, 8)},  // four hours east 2011-2014
+        {"(GMT+03:00) Mos", Utc(2027, 7, 1, 12), Utc(2027, 7, 1, 9)},
+        {"(GMT-03:00) Bra", Utc(2027, 1, 15, 12), Utc(2027, 1, 15, 15)},  // no daylight time since 2019
+        {"(GMT-02:00) Mid", Utc(2030, 7, 1, 12), Utc(2030, 7, 1, 13)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tz << " " << c.local);
+        EXPECT_EQ(EventInstant(EventAt(c.local, c.tz)), c.expectedUtc);
+    }
 }
 
 // Past 2038-01-19 03:14:07 and before 1901-12-13 20:45:52 UTC instants count on exactly, to
@@ -220,54 +243,70 @@ TEST(EventInstant, CountsOnPastTheEndsOfThe32BitRange) {
     }
 }
 
-// The machine's zone as a test describes it.
+// The machine's zone as a test describes it: its rules (for the zone code) and its offsets,
+// east of UTC, as a list of changes; MachineOffsets[0] holds before the first change.
 MachineZone DescribedZone;
 MachineZone ReadDescribedZone() { return DescribedZone; }
+struct OffsetChange {
+    time_t at;
+    int32_t offset;
+};
+std::vector<OffsetChange> MachineOffsets;
+bool ReadDescribedOffset(int64_t utc, int32_t* offset) {
+    if (MachineOffsets.empty()) return false;
+    *offset = MachineOffsets[0].offset;
+    for (const OffsetChange& c : MachineOffsets)
+        if (c.at <= utc) *offset = c.offset;
+    return true;
+}
 
 class LocalZoneEvent : public ::testing::Test {
 protected:
-    void SetUp() override { MachineZoneSource = ReadDescribedZone; }
-    void TearDown() override { MachineZoneSource = saved; }
-    MachineZone (*saved)() = MachineZoneSource;
+    void SetUp() override {
+        MachineZoneSource = ReadDescribedZone;
+        MachineOffsetSource = ReadDescribedOffset;
+    }
+    void TearDown() override {
+        MachineZoneSource = savedZone;
+        MachineOffsetSource = savedOffsets;
+    }
+    MachineZone (*savedZone)() = MachineZoneSource;
+    bool (*savedOffsets)(int64_t, int32_t*) = MachineOffsetSource;
 };
 
-TEST_F(LocalZoneEvent, UsesTheMachineZoneAndItsRules) {
+// The machine's offsets decide; its zone code only when it gives none.
+TEST_F(LocalZoneEvent, UsesTheMachineOffsetsOfTheEventsTime) {
     struct Case {
         const char* what;
+        std::vector<OffsetChange> offsets;
         MachineZone zone;
         time_t local, expectedUtc;
     };
-    const ZoneTransitionDate march2ndSun = {0, 3, 0, 2, 2}, november1stSun = {0, 11, 0, 1, 2};
+    // New York in 2026: daylight time from 8 March 07:00 UTC to 1 November 06:00 UTC.
+    const std::vector<OffsetChange> newYork = {
+        {0, -18000}, {Utc(2026, 3, 8, 7), -14400}, {Utc(2026, 11, 1, 6), -18000}};
+    const MachineZone unused = {MachineZoneUnreadable, 0, {}, {}};
+    const MachineZone eastern = {MachineZoneWithDaylight, 300, {0, 4, 0, 1, 2}, {0, 10, 0, 5, 2}};
     const Case cases[] = {
-        {"US Eastern in summer", {MachineZoneWithDaylight, 300, march2ndSun, november1stSun}, Utc(2026, 7, 4, 12),
-         Utc(2026, 7, 4, 16)},
-        {"US Eastern, 8 March 2026 is daylight time", {MachineZoneWithDaylight, 300, march2ndSun, november1stSun},
-         Utc(2026, 3, 8, 12), Utc(2026, 3, 8, 16)},
-        {"US Eastern in winter", {MachineZoneWithDaylight, 300, march2ndSun, november1stSun}, Utc(2026, 1, 15, 12),
-         Utc(2026, 1, 15, 17)},
-        {"equal start and end: no daylight time before", {MachineZoneWithDaylight, 0, {0, 4, 0, 1, 1}, {0, 4, 0, 1, 2}},
-         Utc(2026, 4, 5, 1, 30), Utc(2026, 4, 5, 1, 30)},
-        {"equal start and end: no daylight time after", {MachineZoneWithDaylight, 0, {0, 4, 0, 1, 1}, {0, 4, 0, 1, 2}},
-         Utc(2026, 7, 4, 12), Utc(2026, 7, 4, 12)},
-        {"no daylight rules: the standard offset", {MachineZoneNoDaylight, -330, {}, {}}, Utc(2026, 7, 4, 12),
+        {"summer", newYork, unused, Utc(2026, 7, 4, 12), Utc(2026, 7, 4, 16)},
+        {"winter", newYork, unused, Utc(2026, 1, 15, 12), Utc(2026, 1, 15, 17)},
+        {"the last standard second", newYork, unused, Utc(2026, 3, 8, 1, 59, 59), Utc(2026, 3, 8, 6, 59, 59)},
+        {"the skipped hour reads as standard time", newYork, unused, Utc(2026, 3, 8, 2, 30), Utc(2026, 3, 8, 7, 30)},
+        {"the first daylight second", newYork, unused, Utc(2026, 3, 8, 3), Utc(2026, 3, 8, 7)},
+        {"the doubled hour reads as daylight time", newYork, unused, Utc(2026, 11, 1, 1, 30),
+         Utc(2026, 11, 1, 5, 30)},
+        {"the first standard second", newYork, unused, Utc(2026, 11, 1, 2), Utc(2026, 11, 1, 7)},
+        {"a fixed offset east", {{0, 19800}}, unused, Utc(2026, 7, 4, 12), Utc(2026, 7, 4, 6, 30)},
+        {"a fixed offset west, in 2040", {{0, -28800}}, unused, Utc(2040, 7, 4, 12), Utc(2040, 7, 4, 20)},
+        {"no offsets: the zone code's rules", {}, eastern, Utc(2026, 7, 4, 12), Utc(2026, 7, 4, 16)},
+        {"no offsets, no rules: the standard offset", {}, {MachineZoneNoDaylight, -330, {}, {}}, Utc(2026, 7, 4, 12),
          Utc(2026, 7, 4, 6, 30)},
-        {"no daylight rules west of Greenwich", {MachineZoneNoDaylight, 480, {}, {}}, Utc(2026, 7, 4, 12),
-         Utc(2026, 7, 4, 20)},
-        {"unreadable machine zone: UTC", {MachineZoneUnreadable, 480, {}, {}}, Utc(2026, 7, 4, 12),
-         Utc(2026, 7, 4, 12)},
-        {"US Eastern in the summer of 2040", {MachineZoneWithDaylight, 300, march2ndSun, november1stSun},
-         Utc(2040, 7, 4, 12), Utc(2040, 7, 4, 16)},
-        {"US Eastern, 11 March 2040 03:00 is daylight time", {MachineZoneWithDaylight, 300, march2ndSun, november1stSun},
-         Utc(2040, 3, 11, 3), Utc(2040, 3, 11, 7)},
-        {"US Eastern in the winter of 2040", {MachineZoneWithDaylight, 300, march2ndSun, november1stSun},
-         Utc(2040, 12, 24, 12), Utc(2040, 12, 24, 17)},
-        {"US Eastern in the summer of 1900", {MachineZoneWithDaylight, 300, march2ndSun, november1stSun},
-         Utc(1900, 7, 4, 12), Utc(1900, 7, 4, 16)},
-        {"US Eastern, 4 November 1900 01:30 is daylight time",
-         {MachineZoneWithDaylight, 300, march2ndSun, november1stSun}, Utc(1900, 11, 4, 1, 30), Utc(1900, 11, 4, 5, 30)},
+        {"nothing readable: UTC", {}, unused, Utc(2026, 7, 4, 12), Utc(2026, 7, 4, 12)},
+        {"before 1970 the zone code's rules", {{0, 19800}}, eastern, Utc(1900, 7, 4, 12), Utc(1900, 7, 4, 16)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        MachineOffsets = c.offsets;
         DescribedZone = c.zone;
         EXPECT_EQ(EventInstant(EventAt(c.local, "Local (GMT-05:00)")), c.expectedUtc);
     }
@@ -284,7 +323,7 @@ TEST(EventInstant, DoesNotDependOnTheProcessZone) {
         setenv("TZ", tz, 1);
         tzset();
         EXPECT_EQ(EventInstant(DefaultEvent), 946702800);
-        EXPECT_EQ(EventInstant(cairoEnd), Utc(2006, 9, 28, 19, 59, 59));
+        EXPECT_EQ(EventInstant(cairoEnd), Utc(2006, 9, 28, 20, 59, 59));
         EXPECT_EQ(DstTransitionInstant(UnpackRule(EndRuleBits(0xf265e960u)), 2006), Utc(2006, 9, 28, 23));
     }
     if (saved) setenv("TZ", savedTz.c_str(), 1);

@@ -1,5 +1,6 @@
 // Tests of the zone table, rule packing, the machine's zone code, zone-text lookup and month names.
 #include "zone.h"
+#include "zone_data.h"
 #include "calendar.h"
 #include <ctime>
 #include <gtest/gtest.h>
@@ -339,6 +340,21 @@ TEST(ZoneCodeForText, MatchesTheFirst14Characters) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ZoneCodeForText(c.text), c.expected);
     }
+}
+
+// The generated places stand in the table's order, label for label, and each place's last era
+// lasts for ever.
+TEST(ZonePlaces, FollowTheTableLabelForLabel) {
+    int places = 0;
+    for (int i = 0; i < ZoneCount; ++i) {
+        SCOPED_TRACE(ZoneTable[i].Label);
+        EXPECT_STREQ(ZonePlaces[i].Label, ZoneTable[i].Label);
+        if (!ZonePlaces[i].Name) continue;
+        ++places;
+        ASSERT_GT(ZonePlaces[i].EraCount, 0);
+        EXPECT_EQ(ZoneEras[ZonePlaces[i].FirstEra + ZonePlaces[i].EraCount - 1].Until, ZoneEraForever);
+    }
+    EXPECT_EQ(places, 46);  // all but the two fixed offsets without a place and Mid-Atlantic
 }
 
 TEST(MonthIndex, FindsExactNamesAndFallsBackToJanuary) {

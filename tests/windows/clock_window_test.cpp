@@ -610,11 +610,11 @@ TEST_F(ClockWindowTest, AStartAskedToShowMinimisedShowsTheClockNormally) {
     }
 }
 
-// An event at the given date, 00:00:00 UTC, in slot `slot`.
+// An event at the given date, 00:00:00 UTC (a zone text of no label), in slot `slot`.
 std::string EventOn(const char* month, const char* day, const char* year, const std::string& name = "E0",
                     int slot = 0) {
     return "[Event" + std::to_string(slot) + "]\r\nName=" + name + "\r\nMonth=" + month + "\r\nDay=" + day +
-           "\r\nYear=" + year + "\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT) Mon\r\n";
+           "\r\nYear=" + year + "\r\nHour=00\r\nMin=00\r\nSec=00\r\nAmPm=24\r\nTZ=(GMT)\r\n";
 }
 
 // With the event at 0, the seconds either side of 2^31 and of -2^31 are one second apart,

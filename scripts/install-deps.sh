@@ -9,8 +9,9 @@ what=${1:-all}
 cli=(cmake ninja-build g++)
 # The clang runtime (libFuzzer, the sanitizers) is added below, once clang's version is known.
 # tmux runs the status-line test; dpkg-dev gives CPack the Debian package's dependencies;
-# python3 with tzdata checks the zone table against the tz database.
-native=("${cli[@]}" googletest libgtest-dev libbenchmark-dev clang tzdata python3 tmux dpkg-dev)
+# python3 with tzdata checks the zone table against the tz database; strace records a save's
+# file operations for the power-cut test.
+native=("${cli[@]}" googletest libgtest-dev libbenchmark-dev clang tzdata python3 tmux dpkg-dev strace)
 # Wine with its own fonts, Liberation (what "Arial" resolves to there), WenQuanYi Micro Hei
 # (a small CJK font, so that names in Chinese or Japanese can be drawn) and DejaVu Sans (marks,
 # and emoji past U+FFFF), an X server without a screen, the tools the end-to-end script drives

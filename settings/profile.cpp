@@ -47,8 +47,9 @@ void MakeUnusable(ProfileFile* profile) {
 // The file's bytes, in Text, become its UTF-8 text; false when they did not decode without loss.
 bool DecodeFile(ProfileFile* profile) {
     profile->Encoding = DetectEncoding(profile->Text);
+    const bool zero = HoldsZeroBytesAsUtf16Does(profile->Text, profile->Encoding);
     if (DecodeTextInPlace(&profile->Text, profile->Encoding)) return true;
-    profile->Problem = DecodeProblem(profile->Encoding);
+    profile->Problem = DecodeProblem(profile->Encoding, zero);
     return false;
 }
 
@@ -88,7 +89,8 @@ bool ProfileLoad(const char* path, ProfileFile* profile) {
         bool missing = false;
         std::string problem;
         const FileStamp before = ReadFileStamp(profile->Path.c_str());
-        const bool copy = !profile->Path.empty() && ReadUnsavedCopy(profile->Path.c_str(), &profile->Text);
+        const bool copy =
+            !profile->Path.empty() && ReadUnsavedCopy(profile->Path.c_str(), &profile->Text) == UnsavedCopy::Proven;
         if (!copy && !profile->Path.empty() &&
             !ReadWholeFile(profile->Path.c_str(), &profile->Text, &missing, &problem) && !missing) {
             MakeUnusable(profile);
@@ -111,13 +113,18 @@ bool ProfileLoad(const char* path, ProfileFile* profile) {
     }
 }
 
-bool ProfileCompleteInterruptedSave(const char* path) {
+bool ProfileCompleteInterruptedSave(const char* path, std::string* setAside) {
     if (!path || !*path) return true;
     try {
-        std::string text;
-        if (!ReadUnsavedCopy(path, &text)) return true;
+        std::string text, name;
+        const UnsavedCopy copy = ReadUnsavedCopy(path, &text, &name);
+        if (copy == UnsavedCopy::Unproven) {
+            const std::string aside = SetUnsavedCopyAside(name);
+            if (setAside && !aside.empty()) *setAside = aside;
+        }
+        if (copy != UnsavedCopy::Proven) return true;
         if (!ReplaceWholeFile(path, text)) return false;
-        RemoveUnsavedCopy(path);  // a save in place has removed it already; an atomic one has not
+        RemoveUnsavedCopy(name);  // a save in place has removed it already; an atomic one has not
         return true;
     } catch (const std::exception&) {
         return false;

@@ -25,9 +25,10 @@
 #include <vector>
 
 // Reads the file at path (an empty path gives an empty profile). When the copy of an
-// interrupted save in place lies beside it (ReadUnsavedCopy), that copy is read instead, as
-// the file may be torn: a reader without the lock gets the whole text, and the profile has
-// no stamp, so the next refresh reads again. A missing file is no error: the profile is
+// interrupted save in place lies beside it and proves itself (ReadUnsavedCopy gives Proven),
+// that copy is read instead, as the file may be torn: a reader without the lock gets the
+// whole text, and the profile has no stamp, so the next refresh reads again. A copy that
+// does not prove itself is ignored. A missing file is no error: the profile is
 // empty and the result true. A file that exists but cannot be read,
 // or one too large to index, gives false and an empty profile without a path, so that it is
 // never saved. A file that does not decode without loss holds its text with U+FFFD in place
@@ -36,14 +37,16 @@
 bool ProfileLoad(const char* path, ProfileFile* profile);
 
 // Completes a save in place that was cut short (killed, or the power lost, while it wrote
-// over the file): when the copy of its text lies beside the file (ReadUnsavedCopy; it is
-// whole whenever it is there, while the file may be torn), that text is written to the
-// file with ReplaceWholeFile and the copy is removed; then the file is whole again and holds
-// what the interrupted save meant to write. Only for a caller that holds the file's lock,
-// before it loads or saves the file, so that no save builds on a torn file and none removes
-// the only whole copy. True when there was no copy or the file now holds its text; false,
-// with the copy kept, when the file could not be written.
-bool ProfileCompleteInterruptedSave(const char* path);
+// over the file): when the copy of its text lies beside the file and proves itself
+// (ReadUnsavedCopy; the file may be torn), that text is written to the file with
+// ReplaceWholeFile and the copy is removed; then the file is whole again and holds what the
+// interrupted save meant to write. A copy of this program's that does not prove itself is
+// set aside (SetUnsavedCopyAside), never used nor removed, and `setAside`, when given,
+// receives its new path. Only for a caller that holds the file's lock, before it loads or
+// saves the file, so that no save builds on a torn file and none removes the only whole
+// copy. True when there was no copy to use or the file now holds its text; false, with the
+// copy kept, when the file could not be written.
+bool ProfileCompleteInterruptedSave(const char* path, std::string* setAside = nullptr);
 
 // Makes the profile hold the file at path as it is now, as ProfileLoad does, but reads it
 // only when its Stamp is not the file's: when it was read from another path, or the file

@@ -33,15 +33,29 @@ static ProfileFile SavedProfile;
 // in which case nothing may be written over it.
 static bool LoadCurrent() { return ProfileRefresh(SettingsPath, &SavedProfile); }
 
+// The path under which the last recovery copy that did not prove itself was set aside, until
+// LoadSettings reports it.
+static std::string SetAsideCopy;
+
 // Takes the settings lock and, once it is had, clears what an interrupted save left: its
-// temporary files, and the copy of a save in place, which is written over the file first.
+// temporary files, and the copy of a save in place, which is written over the file first
+// when it proves itself and set aside when it does not.
 static FileLock LockSettings() {
     FileLock lock = AcquireFileLock(SettingsPath);
     if (lock.Handle != -1) {
         RemoveLeftTemporaries(SettingsPath);
-        ProfileCompleteInterruptedSave(SettingsPath);
+        ProfileCompleteInterruptedSave(SettingsPath, &SetAsideCopy);
     }
     return lock;
+}
+
+// Why a save may not go on with `lock`, or null when it may.
+static const char* LockRefusal(const FileLock& lock) {
+    static char busy[64];
+    if (lock.Refusal) return lock.Refusal;
+    if (!lock.Busy) return nullptr;
+    std::snprintf(busy, sizeof busy, "another program kept it locked for %d s", LockWaitMilliseconds / 1000);
+    return busy;
 }
 
 // How the saves since the last one that succeeded went: whether one failed, why the last
@@ -79,7 +93,7 @@ static bool TransactWith(void (*edit)(ProfileFile*, const void*), const void* co
     FileLock lock = LockSettings();
     std::string reason;
     bool ok = false;
-    if (lock.Busy) reason = "another program kept it locked for 2 s";
+    if (const char* refusal = LockRefusal(lock)) reason = refusal;
     else if (!LoadCurrent()) reason = SavedProfile.Problem;
     else {
         for (int k = 0; k < ChangedKeyCount; ++k)
@@ -213,7 +227,7 @@ static ScreenPoint LoadWithPosWriteBack(bool* whole) {
     FileLock lock = LockSettings();
     const bool readable = LoadCurrent();
     const ScreenPoint pos = ReadPos(SavedProfile);
-    if (readable && !lock.Busy) {
+    if (readable && !LockRefusal(lock)) {
         char text[PosText];
         FormatPos(pos, text);
         ProfileSetString(&SavedProfile, Choice, "Pos", text);
@@ -288,6 +302,7 @@ LoadedSettings LoadSettings() {
         loaded.Pos = ReadPos(SavedProfile);
     }
     if (!whole) loaded.Problem = SavedProfile.Problem.empty() ? "it cannot be read" : SavedProfile.Problem;
+    loaded.SetAsideCopy.swap(SetAsideCopy);
     ReadChoices(SavedProfile, &loaded);
     const int events = ReadEvents(SavedProfile);
     if (!whole) return loaded;

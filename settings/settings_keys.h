@@ -21,6 +21,7 @@ struct LoadedSettings {
     int32_t EventIndex;  // key Event (default 0)
     std::string Problem;  // why the file could not be loaded in full; empty when it was or does not exist
     std::string CreateProblem;  // why a first run could not create the file; empty when it could or did not try
+    std::string SetAsideCopy;  // a recovery copy that did not prove itself, renamed to this path; or empty
 };
 
 extern int SettingsUsable;
@@ -57,7 +58,7 @@ void SaveNoborder(int noborder);  // writes whatever SettingsUsable says
 void SaveCurrentEvent(int32_t index);
 
 // Whether a save failed since the last one that succeeded, and, in a few words, why the last
-// one failed ("the file is read-only", "another program kept it locked for 2 s"). With
+// one failed ("the file is read-only", "another program kept it locked for 5 s"). With
 // `onlyUntold`, true only the first time it is asked after a run of failures began, so that
 // the user is told once. Either way, the failure counts as told from then on.
 bool SaveFailure(std::string* reason, bool onlyUntold);

@@ -127,22 +127,25 @@ bool DecodeUtf8(const std::string& bytes, std::string* text) {
     return false;
 }
 
-// The most characters looked at to tell UTF-16 without a mark: a settings file starts with
-// a section line or a comment, mostly in ASCII.
-constexpr size_t UnmarkedUtf16Probe = 128;
+// The bytes looked at to tell UTF-16 without a mark: the first 4 KB, enough for the
+// section and key names that every settings file holds in ASCII.
+constexpr size_t UnmarkedUtf16Probe = 4096;
 
 // True when the bytes read as UTF-16 without a mark whose low byte of each unit is at
-// `low`: an even length, and the units of the first line (up to UnmarkedUtf16Probe)
-// characters U+0001 to U+00FF, their high byte zero, which no text in an 8-bit code page has.
+// `low`: over the whole sample, at least one unit in eight has a zero high byte (ASCII and
+// Latin-1 characters, as "[Choice]" in UTF-16), while zero low bytes are at most one in
+// sixteen of those (characters such as U+0400 have them) -- a pattern that no text in an
+// 8-bit code page or UTF-8 has, whatever the first line holds. An odd length still counts,
+// so that such a file is refused as broken UTF-16 rather than read as 8-bit text.
 bool LooksLikeUnmarkedUtf16(const std::string& bytes, int low) {
-    if (bytes.size() < 2 || bytes.size() % 2 != 0) return false;
-    const size_t units = std::min(bytes.size() / 2, UnmarkedUtf16Probe);
+    const size_t units = std::min(bytes.size(), UnmarkedUtf16Probe) / 2;
+    if (units == 0) return false;
+    size_t zeroHigh = 0, zeroLow = 0;
     for (size_t i = 0; i < units; ++i) {
-        const char c = bytes[2 * i + low];
-        if (c == '\0' || bytes[2 * i + 1 - low] != '\0') return false;
-        if (c == '\r' || c == '\n') break;  // the first line decides
+        zeroHigh += bytes[2 * i + 1 - low] == '\0';
+        zeroLow += bytes[2 * i + low] == '\0';
     }
-    return true;
+    return zeroHigh > 0 && 8 * zeroHigh >= units && 16 * zeroLow <= zeroHigh;
 }
 
 bool IsUtf16(TextEncoding e) {
@@ -164,19 +167,37 @@ TextEncoding DetectEncoding(const std::string& bytes) {
     return TextEncoding::Ansi;
 }
 
+// True when 8-bit text (ANSI or UTF-8) holds zero bytes as UTF-16 does, at least one byte in
+// eight of its first 4 KB: no 8-bit settings file has them so (a stray one is kept as a
+// value's end), so the bytes are UTF-16 whose byte order could not be told, or no text at
+// all, and a save must not write 8-bit lines into them.
+bool HoldsZeroBytesAsUtf16Does(const std::string& bytes, TextEncoding encoding) {
+    if (IsUtf16(encoding)) return false;
+    const size_t sample = std::min(bytes.size(), UnmarkedUtf16Probe);
+    const size_t zeros = static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(sample), '\0'));
+    return zeros > 0 && 8 * zeros >= sample;
+}
+
 bool DecodeText(const std::string& bytes, TextEncoding encoding, std::string* text) {
     text->clear();
     if (IsUtf16(encoding)) return DecodeUtf16(bytes, IsBigEndian(encoding), text);
-    if (encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark) return DecodeUtf8(bytes, text);
+    const bool zero = HoldsZeroBytesAsUtf16Does(bytes, encoding);
+    if (encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark) return DecodeUtf8(bytes, text) && !zero;
     if (IsAscii(bytes)) {
         *text = bytes;
-        return true;
+        return !zero;
     }
-    return DecodeAnsi(bytes, text);
+    return DecodeAnsi(bytes, text) && !zero;
 }
 
 bool DecodeTextInPlace(std::string* bytes, TextEncoding encoding) {
     const bool utf8 = encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark;
+    if (HoldsZeroBytesAsUtf16Does(*bytes, encoding)) {
+        std::string text;
+        DecodeText(*bytes, encoding, &text);
+        bytes->swap(text);
+        return false;
+    }
     if (utf8 ? IsValidUtf8(bytes->data(), bytes->size()) : encoding == TextEncoding::Ansi && IsAscii(*bytes))
         return true;
     std::string text;
@@ -200,6 +221,12 @@ bool EncodeText(const std::string& text, TextEncoding encoding, std::string* byt
 }
 
 const char* DecodeProblem(TextEncoding encoding) {
+    return DecodeProblem(encoding, false);
+}
+
+const char* DecodeProblem(TextEncoding encoding, bool zeroBytes) {
+    if (zeroBytes && !IsUtf16(encoding))
+        return "it holds zero bytes, as UTF-16 text does, but not in a pattern that tells its byte order";
     if (IsUtf16(encoding)) return "it is not valid UTF-16 (an odd length or an unpaired surrogate)";
     if (encoding != TextEncoding::Ansi) return "it is marked as UTF-8 but is not valid UTF-8";
     return "it holds bytes that have no character in the ANSI code page";

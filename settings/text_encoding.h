@@ -18,14 +18,17 @@ enum class TextEncoding {
 };
 
 // The encoding of a file's bytes: by its byte-order mark; without one, UTF-16 of that byte
-// order when the file has an even length and the characters of its first line (up to 128)
-// lie in U+0001 to U+00FF, each unit's high byte zero (as "[Choice]" is in UTF-16), then UTF-8
-// when every byte is valid UTF-8 and at least one lies outside ASCII, else ANSI.
+// order when the zero bytes over its first 4 KB fall in UTF-16's pattern (one unit in eight
+// or more has a zero high byte, hardly any a zero low byte), whatever its first line holds;
+// then UTF-8 when every byte is valid UTF-8 and at least one lies outside ASCII, else ANSI.
 TextEncoding DetectEncoding(const std::string& bytes);
 
 // Sets *text to the bytes as UTF-8. False when part of them could not be decoded without
 // loss (an odd UTF-16 length, an unpaired surrogate, invalid UTF-8 behind a UTF-8 mark, a
-// byte the ANSI code page has no character for): U+FFFD then stands in its place.
+// byte the ANSI code page has no character for): U+FFFD then stands in its place. False too
+// for 8-bit text (ANSI or UTF-8) in whose first 4 KB one byte in eight or more is zero, as in
+// UTF-16 and in no 8-bit settings file, so that no save writes 8-bit lines into a file whose
+// bytes are in another encoding.
 bool DecodeText(const std::string& bytes, TextEncoding encoding, std::string* text);
 
 // DecodeText in place: the bytes become the text. Bytes that are already their own UTF-8
@@ -38,3 +41,8 @@ bool EncodeText(const std::string& text, TextEncoding encoding, std::string* byt
 
 // A few words on why a file in this encoding did not decode without loss, for messages.
 const char* DecodeProblem(TextEncoding encoding);
+// True when 8-bit bytes (ANSI or UTF-8) hold zero bytes as UTF-16 does, which DecodeText
+// refuses.
+bool HoldsZeroBytesAsUtf16Does(const std::string& bytes, TextEncoding encoding);
+// The same, told whether the bytes held zero bytes so (HoldsZeroBytesAsUtf16Does).
+const char* DecodeProblem(TextEncoding encoding, bool zeroBytes);

@@ -95,6 +95,15 @@ static void WarnUnusableSettings(HWND hwnd, const char* problem, const char* cre
     TellUser(hwnd, text, MB_ICONWARNING);
 }
 
+// The start's note of a recovery copy that did not belong to the settings file: it was not
+// used, and is kept under the name given.
+static void WarnSetAsideCopy(HWND hwnd, const std::string& aside) {
+    static char text[ShownNameWidth + 256];
+    std::snprintf(text, sizeof text, "A recovery copy of the settings file was found that does not match the file as it is now, "
+                  "so it was not used. It was kept as %s.", aside.c_str());
+    TellUser(hwnd, text, MB_ICONWARNING);
+}
+
 // Creation: font, separators, settings with the colours and the colour choosers, the saved
 // selection, frame.
 static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* create) {
@@ -115,6 +124,7 @@ static LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* create) {
     SlowFlag = loaded.Slow;
     if (!SettingsUsable)
         WarnUnusableSettings(hwnd, SettingsPath[0] ? loaded.Problem.c_str() : SettingsPathProblem, loaded.CreateProblem.c_str());
+    if (!loaded.SetAsideCopy.empty()) WarnSetAsideCopy(hwnd, loaded.SetAsideCopy);
     SelectEvent(StartEventIndex(SettingsUsable, loaded.EventIndex));
     SetNoborder(hwnd, loaded.Noborder != 0);
     return 0;

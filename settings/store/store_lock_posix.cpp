@@ -69,7 +69,7 @@ static FlockResult TakeFlock(int fd, int64_t deadline) {
 constexpr int LockAttempts = 64;
 
 FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
-    FileLock lock = {-1, false};
+    FileLock lock = {-1, false, nullptr};
     if (!path || path[0] == '\0') return lock;
     // One deadline for every attempt: the whole wait is at most waitMilliseconds by the clock.
     const int64_t deadline = Now() + int64_t{waitMilliseconds} * NanosecondsPerMillisecond;

@@ -64,9 +64,11 @@ FileStamp ReadFileStamp(const char* path);
 //     On Linux the new file has no name until it is complete (O_TMPFILE), where the file
 //     system allows it, so a killed save leaves nothing behind.
 //   - Win32: a rename (or a write in place) that another program's open handle blocks for a
-//     moment is tried again for about ReplaceRetryMilliseconds. Each file has one temporary
-//     name ("tvr", a hash of its final path, ".tmp"), which only the holder of its lock
-//     writes.
+//     moment is tried again for ReplaceRetryMilliseconds; then the reason is "another
+//     program has the file open". Each file has its temporary names ("tvr", a hash of its
+//     identity, nothing or "-1" to "-7", ".tmp"), which only the holder of its lock writes; a
+//     name taken by a folder, a read-only or another user's file is passed over, and with no
+//     name free the file is written in place through its copy.
 // POSIX: before it writes, a save removes the temporary files that killed saves of this
 // program left in that folder (matched by name, older than StaleTemporaryAge seconds); a
 // failed save removes the one it made. No save removes a copy it did not make.
@@ -82,13 +84,30 @@ constexpr char UnsavedSuffix[] = ".unsaved";
 bool CanReplaceFile(const char* path);
 
 // The copy that a save in place writes beside the file before it writes over it (see
-// ReplaceWholeFile): read whole into `contents`, when it is there. False when there is none,
-// or when it cannot be trusted: POSIX, when it is not a regular file (a link among them) or
-// belongs to a user other than this process's and the file's owner, so that nobody can
-// plant settings beside another's file. The copy is whole whenever it is there.
-bool ReadUnsavedCopy(const char* path, std::string* contents);
-// Removes that copy, once the file holds its text.
-void RemoveUnsavedCopy(const char* path);
+// ReplaceWholeFile). It carries a trailer (store_unsaved_copy.h) with its own length and
+// checksum and the identity, size and time of the file state it was made for, and is used
+// only when all of that checks against the file as it is now:
+//   - None: there is no copy, or none that this process may trust to be a save's: POSIX,
+//     one that is not a regular file (a link among them), has more than one name, or belongs
+//     to a user other than this process's and the file's owner, so that nobody can plant
+//     settings beside another's file. Such a copy is left alone.
+//   - Proven: `contents` holds the text that the interrupted save was writing; the file is
+//     the same file and in a state that such a save leaves.
+//   - Unproven: a copy of this program's that does not prove itself (empty, cut short, of
+//     another file state, larger than a load reads). It is never used; a caller that holds
+//     the lock sets it aside (SetUnsavedCopyAside), a reader without it only ignores it.
+// Win32: the copy is named after the file's identity (volume serial number and file ID), in
+// the folder of its final path, so that every name there of one file finds the same copy.
+// `name`, when given, receives the copy's path (for a copy that is not None).
+enum class UnsavedCopy { None, Proven, Unproven };
+UnsavedCopy ReadUnsavedCopy(const char* path, std::string* contents, std::string* name = nullptr);
+// Removes the copy of that name, once the file holds its text.
+void RemoveUnsavedCopy(const std::string& name);
+// Renames the unproven copy of that name aside, never over another file: its name with
+// "-YYYYMMDD-HHMMSS" (local time) appended, and "-2", "-3" and so on should that be taken.
+// Gives the new path, or an empty text when it could not be renamed. Only for a caller that
+// holds the lock.
+std::string SetUnsavedCopyAside(const std::string& name);
 
 // Removes at once, whatever their age, the temporary files that killed saves of the file at
 // `path` left behind (their names tell the file). Only for a caller that holds the file's
@@ -100,35 +119,45 @@ void RemoveLeftTemporaries(const char* path);
 // longer than writing and flushing the largest settings file takes.
 constexpr int StaleTemporaryAge = 60;
 
-// How long a replacement that another handle blocks (Win32 sharing) is tried: 10 tries,
-// 100 ms apart, about a second in all, the moment a sync client or a scanner holds the file.
-// The clock paints a step before it saves it, so the face never waits for these.
-constexpr int ReplaceRetryCount = 10;
-constexpr int ReplaceRetryPauseMilliseconds = 100;
-constexpr int ReplaceRetryMilliseconds = ReplaceRetryCount * ReplaceRetryPauseMilliseconds;
-
 // An advisory lock between the processes that save one settings file; it makes no file.
 //   - POSIX: flock on the settings file itself (the file a symbolic link points to, opened
 //     without following a link in its place), or on its folder while the file does not
 //     exist. Every save renames a new file into place, so once the lock is had, the path
 //     must still name what was locked (or still be missing); else the lock is taken anew. Only
 //     those who may read the file (or, for a missing one, the folder) can take it.
-//   - Win32: a mutex named after the file's case-folded final path, so that every name of
-//     one file (links, short names, drives) takes one lock; global, so that other sessions
-//     and users share it, or the session's own where a global one is refused.
+//   - Win32: mutexes named after identities, never after a path: that of the file's folder
+//     with its name there, which every link, junction, drive and short name of the path
+//     leads to and which a replacement keeps, and, for a file of more than one name (hard
+//     links, which saves write in place, so its file ID stays), that of the file itself
+//     (volume serial number and file ID), which every name of it shares. Each is taken as
+//     the session's own mutex and as the one every session and user shares, where this
+//     process may have it (see store_lock_win32.cpp). As on POSIX, once they are had the
+//     path must still lead to them, else they are taken anew. A lock name that another
+//     program holds with an object other than a mutex is a Refusal.
 // Handle is -1 when no lock is held; Busy tells that another process kept it for the
-// whole wait, and then a save must not go on.
+// whole wait, and Refusal (when not null) why the lock cannot be had at all; in either case
+// a save must not go on.
 struct FileLock {
     intptr_t Handle;
     bool Busy;
+    const char* Refusal;
 };
 
 // The longest a save waits for another process's lock before it gives up and fails: a save
-// never hangs for a lock, and never writes without one that another process holds. 2 s is
-// many saves of a large file. The wait is measured on the monotonic clock, so slow polls
-// on a busy machine do not stretch it; the lock is tried every LockPollMilliseconds.
-constexpr int LockWaitMilliseconds = 2000;
+// never hangs for a lock, and never writes without one that another process holds. Measured
+// with benchmarks/lock_wait_probe (writers saving one file, one key a save, each save timed
+// with its wait): on 15 cores the slowest save took 47 ms idle, 121 ms under `nproc` busy
+// loops and 159 ms under three times as many; 5 s is some thirty times that, for slower
+// machines and Wine. The wait is measured on the monotonic clock, so slow polls on a busy
+// machine do not stretch it; the lock is tried every LockPollMilliseconds.
+constexpr int LockWaitMilliseconds = 5000;
 constexpr int LockPollMilliseconds = 5;
+
+// How long a replacement that another handle blocks (Win32: a rename or a write refused by a
+// sync client's, a scanner's or an indexer's open handle, or a sharing violation) is tried:
+// as long as the lock is waited for, with pauses from 10 ms growing to 200 ms. The clock
+// paints a step before it saves it, so the face never waits for these.
+constexpr int ReplaceRetryMilliseconds = LockWaitMilliseconds;
 
 // Takes the lock of the file at `path`, waiting at most `waitMilliseconds`. Gives a lock
 // with Handle -1 at once when nothing can be locked (an empty path, a folder that cannot

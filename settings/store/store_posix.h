@@ -21,8 +21,11 @@ constexpr int LinkChainLimit = 40;
 // links are followed here and not by the kernel.
 bool FollowLinks(const std::string& path, std::string* target);
 
-// ReadWholeFile of a file opened already; it closes `fd`.
-bool ReadWholeOpenFile(int fd, std::string* contents, std::string* reason = nullptr);
+// ReadWholeFile of a file opened already, of at most `limit` bytes; it closes `fd`.
+bool ReadWholeOpenFile(int fd, std::string* contents, std::string* reason = nullptr, size_t limit = MaxWholeFileBytes);
+
+// The system's reason for errno `error` in a few words: a full disk is named as such.
+const char* SystemReason(int error);
 
 // The stamp of a file as stat gave it, and of an open file (unknown when fstat fails).
 FileStamp StampOf(const struct stat& st);

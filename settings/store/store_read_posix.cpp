@@ -19,14 +19,14 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::
     return ReadWholeOpenFile(fd, contents, reason);
 }
 
-bool ReadWholeOpenFile(int fd, std::string* contents, std::string* reason) {
+bool ReadWholeOpenFile(int fd, std::string* contents, std::string* reason, size_t limit) {
     contents->clear();
     struct stat st;
     const char* refusal = nullptr;
     if (fstat(fd, &st) != 0) refusal = std::strerror(errno);
     else if (S_ISDIR(st.st_mode)) refusal = "is a folder";
     else if (!S_ISREG(st.st_mode)) refusal = "is not a regular file";
-    else if (static_cast<uint64_t>(st.st_size) > MaxWholeFileBytes) refusal = "is larger than 64 MB";
+    else if (static_cast<uint64_t>(st.st_size) > limit) refusal = "is larger than 64 MB";
     if (refusal) {
         close(fd);
         return StoreFailure(reason, refusal);
@@ -40,7 +40,7 @@ bool ReadWholeOpenFile(int fd, std::string* contents, std::string* reason) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) refusal = std::strerror(errno);
         else if (n == 0) break;
-        else if (contents->size() + static_cast<size_t>(n) > MaxWholeFileBytes) refusal = "is larger than 64 MB";
+        else if (contents->size() + static_cast<size_t>(n) > limit) refusal = "is larger than 64 MB";
         else contents->append(buffer, static_cast<size_t>(n));
     }
     close(fd);
@@ -49,6 +49,11 @@ bool ReadWholeOpenFile(int fd, std::string* contents, std::string* reason) {
         return StoreFailure(reason, refusal);
     }
     return true;
+}
+
+const char* SystemReason(int error) {
+    if (error == 0) return "it cannot be written";
+    return error == ENOSPC || error == EDQUOT ? "the disk is full" : std::strerror(error);
 }
 
 FileStamp ReadFileStamp(const char* path) {

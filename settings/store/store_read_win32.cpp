@@ -1,7 +1,10 @@
 // Whole-file reads and file stamps on Win32.
 #include "store_win32.h"
+#include <cstdio>
 
 std::string SystemReason(DWORD error) {
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return "the disk is full";
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return "another program has the file open";
     wchar_t text[256] = L"";
     FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
                    sizeof text / sizeof text[0], nullptr);
@@ -9,10 +12,17 @@ std::string SystemReason(DWORD error) {
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' ||
                                reason.back() == '.'))
         reason.pop_back();
-    return reason.empty() ? "error " + std::to_string(error) : reason;
+    if (!reason.empty()) return reason;
+    char code[24];
+    std::snprintf(code, sizeof code, "error %lu", static_cast<unsigned long>(error));
+    return code;
 }
 
 bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::string* reason) {
+    return ReadWholeFileUpTo(path, contents, MaxWholeFileBytes, missing, reason);
+}
+
+bool ReadWholeFileUpTo(const char* path, std::string* contents, size_t limit, bool* missing, std::string* reason) {
     if (missing) *missing = false;
     contents->clear();
     const DWORD attributes = FileAttributes(path);
@@ -29,14 +39,14 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::
     LARGE_INTEGER size{};
     if (GetFileType(h) != FILE_TYPE_DISK) refusal = "is not a regular file";  // a device such as CON, or a pipe
     else if (!GetFileSizeEx(h, &size)) refusal = SystemReason(GetLastError());
-    else if (static_cast<uint64_t>(size.QuadPart) > MaxWholeFileBytes) refusal = "is larger than 64 MB";
+    else if (static_cast<uint64_t>(size.QuadPart) > limit) refusal = "is larger than 64 MB";
     if (refusal.empty()) contents->reserve(static_cast<size_t>(size.QuadPart));
     char buffer[65536];
     DWORD n = 0;
     while (refusal.empty()) {
         if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) refusal = SystemReason(GetLastError());
         else if (n == 0) break;
-        else if (contents->size() + n > MaxWholeFileBytes) refusal = "is larger than 64 MB";
+        else if (contents->size() + n > limit) refusal = "is larger than 64 MB";
         else contents->append(buffer, n);
     }
     CloseHandle(h);
@@ -47,8 +57,11 @@ bool ReadWholeFile(const char* path, std::string* contents, bool* missing, std::
     return true;
 }
 
-FileStamp ReadFileStamp(const char* path) {
-    HANDLE h = OpenToAsk(path);
+FileStamp ReadFileStamp(const char* path) { return StampOf(Wide(path).data()); }
+
+FileStamp StampOf(const wchar_t* path) {
+    HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return FileStamp{};
     BY_HANDLE_FILE_INFORMATION info;
     FileStamp stamp{};

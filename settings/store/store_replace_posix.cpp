@@ -1,6 +1,7 @@
 // Atomic and in-place replacements of a whole file, with their temporary files and the old
 // file's attributes, on Linux and other POSIX systems.
 #include "store_posix.h"
+#include "store_unsaved_copy.h"
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -128,6 +129,7 @@ struct Replacement {
     bool Exists;
     mode_t Mode;
     std::string Tag;  // of the temporary file's name
+    const std::string* Trailer = nullptr;  // written behind the contents (a recovery copy's)
 };
 
 // Fills the temporary file: the old file's owner and group, the contents, the mode, the
@@ -135,7 +137,7 @@ struct Replacement {
 // could not be given to it, so that the file must be written in place instead.
 static bool FillTemporary(int fd, const std::string& contents, const Replacement& r, bool* kept) {
     *kept = !r.Exists || fchown(fd, r.Old->st_uid, r.Old->st_gid) == 0;
-    if (!WriteAll(fd, contents) || fchmod(fd, r.Mode) != 0) return false;
+    if (!WriteAll(fd, contents) || (r.Trailer && !WriteAll(fd, *r.Trailer)) || fchmod(fd, r.Mode) != 0) return false;
     if (r.Exists && *kept) *kept = CopyAttributes(r.Target, fd);
     return fsync(fd) == 0;
 }
@@ -239,28 +241,40 @@ static bool WriteAllAt(int fd, const std::string& data) {
 // and the copy goes. A failure before the file is touched removes the copy; one while it is
 // written over keeps it, as the only whole text.
 static bool WriteInPlace(const std::string& target, const std::string& folder, const std::string& contents,
-                         const struct stat& old, FileStamp* written) {
+                         const struct stat& old, FileStamp* written, std::string* reason) {
     const int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return StoreFailure(reason, SystemReason(errno));
     struct stat now;
     const std::string copy = target + UnsavedSuffix;
     Temporary temp;
-    bool kept = true, copied = false, ok = fstat(fd, &now) == 0 && now.st_dev == old.st_dev && now.st_ino == old.st_ino &&
-                                          WriteTemporary(folder, contents, {nullptr, nullptr, false, 0600, TemporaryTag(target)}, &kept, &temp);
+    bool kept = true, copied = false, ok = fstat(fd, &now) == 0 && now.st_dev == old.st_dev && now.st_ino == old.st_ino;
+    if (!ok) StoreFailure(reason, "the file was replaced while it was saved");
+    // The copy's trailer ties it to the file as it is before the write over it begins.
+    struct timespec made;
+    clock_gettime(CLOCK_REALTIME, &made);
+    const std::string trailer =
+        ok ? UnsavedTrailer(contents.size(), UnsavedChecksum(contents.data(), contents.size()), StampOf(now),
+                            static_cast<int64_t>(made.tv_sec) * 1000000000 + made.tv_nsec)
+           : std::string();
+    Replacement r = {nullptr, nullptr, false, 0600, TemporaryTag(target)};
+    r.Trailer = &trailer;
+    if (ok && !(ok = WriteTemporary(folder, contents, r, &kept, &temp))) StoreFailure(reason, SystemReason(errno));
     if (ok) {
         copied = rename(temp.Name.c_str(), copy.c_str()) == 0;
         if (copied) close(temp.Fd);
         else Discard(&temp);
         SyncFolder(folder);
-        ok = copied;
+        if (!(ok = copied)) StoreFailure(reason, SystemReason(errno));
     }
     // Room for the whole text first, so that the write over the file cannot run out of space.
     if (ok && contents.size() > static_cast<size_t>(now.st_size)) {
         const int error = posix_fallocate(fd, 0, static_cast<off_t>(contents.size()));
         ok = error != ENOSPC && error != EFBIG && error != EIO;
+        if (!ok) StoreFailure(reason, SystemReason(error));
     }
     const bool touched = ok;
-    ok = ok && WriteAllAt(fd, contents) && ftruncate(fd, static_cast<off_t>(contents.size())) == 0 && fsync(fd) == 0;
+    if (ok && !(ok = WriteAllAt(fd, contents) && ftruncate(fd, static_cast<off_t>(contents.size())) == 0 && fsync(fd) == 0))
+        StoreFailure(reason, SystemReason(errno));
     if (ok && written) *written = StampOfOpen(fd);
     close(fd);
     if (copied && (ok || !touched)) {
@@ -274,30 +288,34 @@ bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* 
     if (written) *written = FileStamp{};
     if (contents.size() > MaxWholeFileBytes) return StoreFailure(reason, "would be larger than 64 MB");
     std::string target;
-    if (path[0] == '\0') return false;
+    if (!path || path[0] == '\0') return StoreFailure(reason, "no file name could be formed");
     if (!FollowLinks(path, &target))
         return StoreFailure(reason, errno == EACCES ? "is a link that another user made in a shared folder"
                                                     : std::strerror(errno));
     struct stat old;
     const bool exists = stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) return StoreFailure(reason, std::strerror(errno));
     mode_t mode;
-    if (!ReplacementMode(target.c_str(), &old, exists, &mode)) return false;
+    if (!ReplacementMode(target.c_str(), &old, exists, &mode))
+        return StoreFailure(reason, !S_ISREG(old.st_mode) ? (S_ISDIR(old.st_mode) ? "is a folder" : "is not a regular file")
+                               : !(old.st_mode & S_IWUSR) ? "the file is read-only" : "Permission denied");
     const std::string folder = FolderOf(target);
     struct stat folderStat;
     if (stat(folder.c_str(), &folderStat) != 0) return StoreFailure(reason, std::strerror(errno));  // no folder to write in
     RemoveStaleTemporaries(folder);
-    if (exists && old.st_nlink > 1) return WriteInPlace(target, folder, contents, old, written);
+    if (exists && old.st_nlink > 1) return WriteInPlace(target, folder, contents, old, written, reason);
     Temporary temp;
     bool kept = true;
     if (!WriteTemporary(folder, contents, {target.c_str(), &old, exists, mode, TemporaryTag(target)}, &kept, &temp))
-        return false;
+        return StoreFailure(reason, SystemReason(errno));
     if (!kept) {
         Discard(&temp);
-        return WriteInPlace(target, folder, contents, old, written);
+        return WriteInPlace(target, folder, contents, old, written, reason);
     }
     if (rename(temp.Name.c_str(), target.c_str()) != 0) {
+        const int error = errno;
         Discard(&temp);
-        return false;
+        return StoreFailure(reason, SystemReason(error));
     }
     if (written) *written = StampOfOpen(temp.Fd);  // the file renamed, whoever replaces it next
     close(temp.Fd);

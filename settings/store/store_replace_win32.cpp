@@ -1,44 +1,89 @@
 // Replacements of a whole file on Win32: a temporary file moved over the old one in one
 // rename, or the file written over in place when a new file would lose something of it.
 #include "store_win32.h"
+#include "store_unsaved_copy.h"
 #include <cstring>
 #include <cwchar>
 
 // The errors of a replacement that another handle blocks for a while: a file held open
-// without delete (or write) sharing by a sync client, a virus scanner or an editor.
+// without delete (or write) sharing by a sync client, a virus scanner, an indexer or an editor.
 static bool IsSharingError(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
 }
 
 static DWORD LastErrorUnless(BOOL ok) { return ok ? ERROR_SUCCESS : GetLastError(); }
 
-// The three paths of a save: the file's final path, its temporary file and the copy that
-// guards a write in place.
+// Runs `attempt` on `context` until it gives anything but a sharing error, for at most
+// ReplaceRetryMilliseconds, pausing 10 ms, then twice as long each time, at most 200 ms. A
+// sharing error that outlasts the wait comes back as ERROR_SHARING_VIOLATION, whose reason
+// says that another program has the file open.
+static DWORD Retried(DWORD (*attempt)(void*), void* context) {
+    const ULONGLONG deadline = GetTickCount64() + ReplaceRetryMilliseconds;
+    for (DWORD pause = 10;; pause = pause < 100 ? 2 * pause : 200) {
+        const DWORD error = attempt(context);
+        if (!IsSharingError(error)) return error;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return ERROR_SHARING_VIOLATION;
+        Sleep(static_cast<DWORD>(deadline - now < pause ? deadline - now : pause));
+    }
+}
+
+// The paths of a save: the file's final path, its temporary file (once chosen), and the copy
+// that guards a write in place, both named after the file's identity in the file's folder.
 struct SavePaths {
     wchar_t Target[WideUnits], Temp[WideUnits], Copy[WideUnits];
+    size_t Folder;  // the length of Target's folder, its separator included
+    uint32_t Hash;  // IdentityHash of the file
 };
 
-// The temporary file of saves of the target: "tvr", eight hexadecimal digits of the hash of
-// its case-folded final path, ".tmp", in its folder. Only a save that holds the file's lock
-// writes it, so one name per file is enough, and a save killed while it writes leaves a file
-// that the next save of that file writes over or removes. False for a path too long for it.
+// How many names a temporary file tries: "tvr", eight hexadecimal digits of the identity's
+// hash, then nothing or "-1" to "-7", ".tmp".
+constexpr int TemporaryNames = 8;
+
+// Writes into `out` the folder of `p` and "tvr", the hash's digits and `tail`.
+static void NameInFolder(const SavePaths& p, const wchar_t* tail, wchar_t* out) {
+    std::wmemcpy(out, p.Target, p.Folder);
+    std::wcscpy(out + p.Folder, L"tvr");
+    std::wcscpy(HexDigits(p.Hash, 8, out + p.Folder + 3), tail);
+}
+
+// The tail of the temporary file's name number `n`: ".tmp", or "-n.tmp" from 1 on.
+static void TemporaryTail(int n, wchar_t tail[8]) {
+    std::wcscpy(tail, L"-0.tmp");
+    tail[1] = static_cast<wchar_t>(L'0' + n);
+    if (n == 0) std::wcscpy(tail, L".tmp");
+}
+
+// Fills the paths of a save; false for a path too long for them.
 static bool NameTemporaries(const char* path, SavePaths* p) {
     FinalPath(path, p->Target);
-    const size_t n = std::wcslen(p->Target);
     const wchar_t* slash = std::wcsrchr(p->Target, L'\\');
     if (const wchar_t* forward = std::wcsrchr(p->Target, L'/'); forward > slash) slash = forward;
-    const size_t folder = slash ? static_cast<size_t>(slash - p->Target + 1) : 0;
-    if (folder + 16 >= MAX_PATH || n + 9 >= WideUnits) return false;
-    std::wmemcpy(p->Temp, p->Target, folder);
-    wchar_t* name = p->Temp + folder;
-    const uint32_t hash = static_cast<uint32_t>(FoldedPathHash(p->Target));
-    std::wcscpy(name, L"tvr");
-    for (int i = 0; i < 8; ++i) name[3 + i] = L"0123456789abcdef"[(hash >> (28 - 4 * i)) & 15];
-    std::wcscpy(name + 11, L".tmp");
-    std::wcscpy(p->Copy, p->Target);
-    for (const char* c = UnsavedSuffix; *c; ++c) p->Copy[n + (c - UnsavedSuffix)] = static_cast<wchar_t>(*c);
-    p->Copy[n + sizeof UnsavedSuffix - 1] = L'\0';
+    p->Folder = slash ? static_cast<size_t>(slash - p->Target + 1) : 0;
+    if (p->Folder + 24 >= MAX_PATH) return false;
+    p->Hash = IdentityHash(IdentityOf(path));
+    NameInFolder(*p, L".unsaved", p->Copy);
+    p->Temp[0] = L'\0';
     return true;
+}
+
+// Chooses the temporary file's name: the first of its names that is free, or holds a file
+// that can be removed (one a killed save left; only a holder of the lock writes these). A
+// name taken by a folder, a read-only file or another user's file is passed over. False when
+// every name is taken so.
+static bool ChooseTemporary(SavePaths* p) {
+    for (int n = 0; n < TemporaryNames; ++n) {
+        wchar_t tail[8];
+        TemporaryTail(n, tail);
+        NameInFolder(*p, tail, p->Temp);
+        const DWORD attributes = GetFileAttributesW(p->Temp);
+        if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) &&
+            DeleteFileW(p->Temp))
+            return true;
+    }
+    p->Temp[0] = L'\0';
+    return false;
 }
 
 // The number of names (hard links) the file has and whether it has a named (alternate)
@@ -60,131 +105,186 @@ static bool HasMoreThanItsData(const wchar_t* path) {
     return named;
 }
 
-// The largest access list a replacement carries over; a file with a longer one is written
-// in place. A file's list of a few entries takes about a hundred bytes.
-constexpr DWORD AccessListBytes = 4096;
-
-// The file's access list (DACL) as a self-relative security descriptor: its size, 0 when the
-// file system keeps none, or more than AccessListBytes when it does not fit.
-static DWORD AccessList(const wchar_t* path, SECURITY_DESCRIPTOR_RELATIVE* descriptor) {
-    DWORD size = 0;
-    if (GetFileSecurityW(path, DACL_SECURITY_INFORMATION, descriptor, AccessListBytes, &size)) return size;
-    return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? AccessListBytes + 1 : 0;
+// The file's access list (DACL) as a self-relative security descriptor, in a buffer of the
+// size the system asks for (freed with HeapFree); null when the file system keeps none or it
+// cannot be read.
+static PSECURITY_DESCRIPTOR AccessList(const wchar_t* path, DWORD* size) {
+    *size = 0;
+    GetFileSecurityW(path, DACL_SECURITY_INFORMATION, nullptr, 0, size);
+    void* descriptor = *size ? HeapAlloc(GetProcessHeap(), 0, *size) : nullptr;
+    if (descriptor && GetFileSecurityW(path, DACL_SECURITY_INFORMATION, descriptor, *size, size)) return descriptor;
+    if (descriptor) HeapFree(GetProcessHeap(), 0, descriptor);
+    return nullptr;
 }
 
 // Gives the new file the old one's access list where it differs from the one the new file
 // got from its folder (an access list of its own); a list that is the same is left as the
 // folder gave it, so it keeps following the folder. False when it cannot be given.
 static bool KeepAccessList(const SavePaths& p) {
-    SECURITY_DESCRIPTOR_RELATIVE kept[AccessListBytes / sizeof(SECURITY_DESCRIPTOR_RELATIVE)],
-        fresh[AccessListBytes / sizeof(SECURITY_DESCRIPTOR_RELATIVE)];
-    const DWORD size = AccessList(p.Target, kept);
-    if (size == 0) return true;
-    if (size > AccessListBytes) return false;
-    if (AccessList(p.Temp, fresh) == size && std::memcmp(kept, fresh, size) == 0) return true;
-    return SetFileSecurityW(p.Temp, DACL_SECURITY_INFORMATION, kept) != 0;
+    DWORD size, freshSize;
+    PSECURITY_DESCRIPTOR kept = AccessList(p.Target, &size);
+    if (!kept) return true;
+    PSECURITY_DESCRIPTOR fresh = AccessList(p.Temp, &freshSize);
+    const bool same = fresh && freshSize == size && std::memcmp(kept, fresh, size) == 0;
+    const bool ok = same || SetFileSecurityW(p.Temp, DACL_SECURITY_INFORMATION, kept);
+    if (fresh) HeapFree(GetProcessHeap(), 0, fresh);
+    HeapFree(GetProcessHeap(), 0, kept);
+    return ok;
 }
 
 // The attributes of the old file that a new one carries too.
 constexpr DWORD KeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Writes the contents at the start of an open file, cuts it there and flushes it; with
-// `old`, it gets that file's creation time.
-static DWORD WriteAndFlush(HANDLE h, const std::string& contents, const WIN32_FILE_ATTRIBUTE_DATA* old) {
+// Writes all of `data` at the handle's position; a short write is a full disk.
+static DWORD WriteAll(HANDLE h, const std::string& data) {
     DWORD written = 0;
-    if (!contents.empty() && !WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr))
+    if (!data.empty() && !WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &written, nullptr))
         return GetLastError();
-    if (written != contents.size()) return ERROR_WRITE_FAULT;
+    return written == data.size() ? ERROR_SUCCESS : ERROR_DISK_FULL;
+}
+
+// Writes the contents (and a recovery copy's trailer) at the start of an open file, cuts it
+// there and flushes it; with `old`, it gets that file's creation time.
+static DWORD WriteAndFlush(HANDLE h, const std::string& contents, const std::string* trailer,
+                           const WIN32_FILE_ATTRIBUTE_DATA* old) {
+    DWORD error = WriteAll(h, contents);
+    if (error == ERROR_SUCCESS && trailer) error = WriteAll(h, *trailer);
+    if (error != ERROR_SUCCESS) return error;
     if (old && !SetFileTime(h, &old->ftCreationTime, nullptr, nullptr)) return GetLastError();
     return LastErrorUnless(SetEndOfFile(h) && FlushFileBuffers(h));
 }
 
-// Opens a file to write it, trying again while another handle blocks it (with `retry`); the
-// handle, or INVALID_HANDLE_VALUE with the error in *error.
-static HANDLE OpenToWrite(const wchar_t* path, DWORD creation, bool retry, DWORD* error) {
-    for (int attempt = 1;; ++attempt) {
-        HANDLE h = CreateFileW(path, GENERIC_WRITE, creation == OPEN_EXISTING ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0,
-                               nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
-        *error = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-        if (*error == ERROR_SUCCESS || !retry || !IsSharingError(*error) || attempt >= ReplaceRetryCount) return h;
-        Sleep(ReplaceRetryPauseMilliseconds);
-    }
+// A file to open for writing, and the handle once it is open.
+struct OpenWrite {
+    const wchar_t* Path;
+    bool InPlace;
+    HANDLE Handle;
+};
+
+static DWORD TryOpenWrite(void* context) {
+    OpenWrite* o = static_cast<OpenWrite*>(context);
+    o->Handle = CreateFileW(o->Path, GENERIC_WRITE, o->InPlace ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0,
+                            nullptr, o->InPlace ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return o->Handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
 }
 
-// Writes a whole file: the temporary one (anew, with `old`'s creation time and attributes)
-// or, in place, the file itself. *touched tells whether the file was opened.
+// Writes a whole file: a new one (`inPlace` false: the temporary file or a copy, with `old`'s
+// creation time and attributes) or, in place, the file itself, whose open is tried again
+// while another handle blocks it. *touched tells whether the file was opened.
 static DWORD WriteFileAt(const wchar_t* path, const std::string& contents, bool inPlace,
-                         const WIN32_FILE_ATTRIBUTE_DATA* old, bool* touched = nullptr) {
-    DWORD error;
-    if (!inPlace) DeleteFileW(path);  // a killed save's, which may be hidden: CREATE_ALWAYS would refuse it
-    HANDLE h = OpenToWrite(path, inPlace ? OPEN_EXISTING : CREATE_ALWAYS, inPlace, &error);
+                         const WIN32_FILE_ATTRIBUTE_DATA* old, const std::string* trailer = nullptr,
+                         bool* touched = nullptr) {
+    OpenWrite open = {path, inPlace, INVALID_HANDLE_VALUE};
+    DWORD error = inPlace ? Retried(TryOpenWrite, &open) : TryOpenWrite(&open);
+    HANDLE h = open.Handle;
     if (touched) *touched = h != INVALID_HANDLE_VALUE;
     if (h == INVALID_HANDLE_VALUE) return error;
-    error = WriteAndFlush(h, contents, old);
+    error = WriteAndFlush(h, contents, trailer, old);
     if (!CloseHandle(h) && error == ERROR_SUCCESS) error = GetLastError();
     if (error == ERROR_SUCCESS && old && (old->dwFileAttributes & KeptAttributes))
         error = LastErrorUnless(SetFileAttributesW(path, old->dwFileAttributes & KeptAttributes));
     return error;
 }
 
+// How long a rename is tried that is refused although every handle on the target shares
+// deletion, before the file is written in place instead: Windows renames over such a file,
+// but Wine refuses while any handle is open on it, and a reader in a tight loop keeps one
+// open nearly all the time. Such handles share writing too, so they do not block a write in
+// place. MoveOver then gives ERROR_RETRY.
+constexpr int RenameRetryMilliseconds = 150;
+
 // Moves the written temporary file over the target in one rename, which other processes see
 // as the old file or the new, never as none, trying again while another handle blocks it.
 // The target is first opened for deletion, as a rename over it needs: Windows refuses to
 // rename over a file that another handle holds without delete sharing, and so does this
 // check under Wine, whose rename would not wait for that handle.
-static DWORD MoveOver(const SavePaths& p, bool exists) {
-    for (int attempt = 1;; ++attempt) {
-        DWORD error = ERROR_SUCCESS;
-        if (exists) {
-            HANDLE h = CreateFileW(p.Target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (h == INVALID_HANDLE_VALUE) error = GetLastError();
-            else CloseHandle(h);
-        }
-        if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND)
-            error = LastErrorUnless(MoveFileExW(p.Temp, p.Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-        if (error == ERROR_SUCCESS || !IsSharingError(error) || attempt >= ReplaceRetryCount) return error;
-        Sleep(ReplaceRetryPauseMilliseconds);
+struct Move {
+    const SavePaths* Paths;
+    bool Exists;
+    ULONGLONG Start;
+};
+
+static DWORD TryMove(void* context) {
+    const Move* m = static_cast<const Move*>(context);
+    DWORD error = ERROR_SUCCESS;
+    if (m->Exists) {
+        HANDLE h = CreateFileW(m->Paths->Target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) error = GetLastError();
+        else CloseHandle(h);
     }
+    if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return error;
+    error = LastErrorUnless(MoveFileExW(m->Paths->Temp, m->Paths->Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    const bool yield = m->Exists && IsSharingError(error) && GetTickCount64() - m->Start >= RenameRetryMilliseconds;
+    return yield ? static_cast<DWORD>(ERROR_RETRY) : error;
+}
+
+static DWORD MoveOver(const SavePaths& p, bool exists) {
+    Move move = {&p, exists, GetTickCount64()};
+    return Retried(TryMove, &move);
+}
+
+// The trailer of a recovery copy of `contents` for the file as it is now.
+static std::string CopyTrailer(const SavePaths& p, const std::string& contents) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return UnsavedTrailer(contents.size(), UnsavedChecksum(contents.data(), contents.size()),
+                          StampOf(p.Target), static_cast<int64_t>(Ticks(now)));
 }
 
 // Writes the contents over the file itself, which keeps its every name, stream, attribute
-// and access list: first the complete text into the copy beside it (through the temporary
-// file, so that the copy is whole whenever it is there), then over the file, flushed, and
-// the copy goes. A file that another handle keeps from being written is tried again as a
-// replacement is. A failure while the file is written over keeps the copy.
-static DWORD WriteInPlace(const SavePaths& p, const std::string& contents) {
-    DWORD error = WriteFileAt(p.Temp, contents, false, nullptr);
-    if (error == ERROR_SUCCESS) error = LastErrorUnless(MoveFileExW(p.Temp, p.Copy, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-    if (error != ERROR_SUCCESS) {
-        DeleteFileW(p.Temp);
-        return error;
+// and access list: first the copy beside it (the text and the trailer that proves it),
+// written and flushed and moved to its name with the move written through, or written at
+// its name when no temporary name is free; then over the file, flushed, and the copy goes.
+// A failure while the file is written over keeps the copy.
+static DWORD WriteInPlace(SavePaths* p, const std::string& contents) {
+    const std::string trailer = CopyTrailer(*p, contents);
+    DWORD error;
+    if (ChooseTemporary(p)) {
+        error = WriteFileAt(p->Temp, contents, false, nullptr, &trailer);
+        if (error == ERROR_SUCCESS)
+            error = LastErrorUnless(MoveFileExW(p->Temp, p->Copy, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+        if (error != ERROR_SUCCESS) DeleteFileW(p->Temp);
+    } else {
+        error = WriteFileAt(p->Copy, contents, false, nullptr, &trailer);
+        if (error != ERROR_SUCCESS) DeleteFileW(p->Copy);  // this save's, and never whole
     }
+    if (error != ERROR_SUCCESS) return error;
     bool touched = false;
-    error = WriteFileAt(p.Target, contents, true, nullptr, &touched);
-    if (error == ERROR_SUCCESS || !touched) DeleteFileW(p.Copy);
+    error = WriteFileAt(p->Target, contents, true, nullptr, nullptr, &touched);
+    if (error == ERROR_SUCCESS || !touched) DeleteFileW(p->Copy);
     return error;
 }
 
 // Writes the temporary file with the old file's creation time, attributes and access list,
 // and moves it over the old file; or writes in place where the new file cannot have all of
-// them.
-static DWORD Replace(const SavePaths& p, const std::string& contents, const WIN32_FILE_ATTRIBUTE_DATA* old) {
-    DWORD error = WriteFileAt(p.Temp, contents, false, old);
-    if (error == ERROR_SUCCESS && old && !KeepAccessList(p)) {
-        DeleteFileW(p.Temp);
+// them, where no temporary name is free, or where handles that share deletion keep refusing
+// the rename (see RenameRetryMilliseconds).
+// *stamp receives the new file's stamp (unknown when it was written in place).
+static DWORD Replace(SavePaths* p, const std::string& contents, const WIN32_FILE_ATTRIBUTE_DATA* old,
+                     FileStamp* stamp) {
+    if (!ChooseTemporary(p)) return old ? WriteInPlace(p, contents) : WriteFileAt(p->Target, contents, false, nullptr);
+    DWORD error = WriteFileAt(p->Temp, contents, false, old);
+    if (error == ERROR_SUCCESS && old && !KeepAccessList(*p)) {
+        DeleteFileW(p->Temp);
         return WriteInPlace(p, contents);
     }
-    if (error == ERROR_SUCCESS) error = MoveOver(p, old != nullptr);
-    if (error != ERROR_SUCCESS) DeleteFileW(p.Temp);
+    // The stamp before the rename, which keeps it: after it another save may come.
+    if (error == ERROR_SUCCESS) *stamp = StampOf(p->Temp);
+    if (error == ERROR_SUCCESS) error = MoveOver(*p, old != nullptr);
+    if (error != ERROR_SUCCESS) {
+        DeleteFileW(p->Temp);
+        *stamp = FileStamp{};
+    }
+    if (error == ERROR_RETRY) error = WriteInPlace(p, contents);
     return error;
 }
 
 bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* written, std::string* reason) {
     if (written) *written = FileStamp{};
     if (contents.size() > MaxWholeFileBytes) return StoreFailure(reason, "would be larger than 64 MB");
-    if (path[0] == '\0') return StoreFailure(reason, "no file name could be formed");
+    if (!path || path[0] == '\0') return StoreFailure(reason, "no file name could be formed");
     SavePaths p;
     if (!NameTemporaries(path, &p)) return StoreFailure(reason, "its path is too long");
     WIN32_FILE_ATTRIBUTE_DATA old;
@@ -193,15 +293,24 @@ bool ReplaceWholeFile(const char* path, const std::string& contents, FileStamp* 
     if (!exists && error != ERROR_FILE_NOT_FOUND) return StoreFailure(reason, SystemReason(error));
     if (exists && (old.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return StoreFailure(reason, "is a folder");
     if (exists && (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) return StoreFailure(reason, "the file is read-only");
-    error = exists && HasMoreThanItsData(p.Target) ? WriteInPlace(p, contents) : Replace(p, contents, exists ? &old : nullptr);
+    FileStamp stamp{};
+    const bool inPlace = exists && HasMoreThanItsData(p.Target);
+    error = inPlace ? WriteInPlace(&p, contents) : Replace(&p, contents, exists ? &old : nullptr, &stamp);
     if (error != ERROR_SUCCESS) return StoreFailure(reason, SystemReason(error));
-    // The file's lock is held, so no other save can have come between.
-    if (written) *written = ReadFileStamp(path);
+    // Written in place, the file keeps its identity, and its lock is held.
+    if (written) *written = stamp.Known ? stamp : StampOf(p.Target);
     return true;
 }
 
 void RemoveLeftTemporaries(const char* path) {
     SavePaths p;
-    if (path && path[0] != '\0' && NameTemporaries(path, &p) && GetFileAttributesW(p.Target) != INVALID_FILE_ATTRIBUTES)
-        DeleteFileW(p.Temp);
+    if (!path || path[0] == '\0' || !NameTemporaries(path, &p) || GetFileAttributesW(p.Target) == INVALID_FILE_ATTRIBUTES)
+        return;
+    for (int n = 0; n < TemporaryNames; ++n) {
+        wchar_t tail[8];
+        TemporaryTail(n, tail);
+        NameInFolder(p, tail, p.Temp);
+        const DWORD attributes = GetFileAttributesW(p.Temp);
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(p.Temp);
+    }
 }

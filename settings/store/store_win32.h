@@ -24,6 +24,42 @@ inline BOOL RemoveFile(const char* path) { return DeleteFileW(Wide(path).data())
 // link stays a link, and lock it, so that every name of one file takes one lock.
 void FinalPath(const char* path, wchar_t* final);
 
+// What one file is, whatever names it: the volume serial number and file ID of the file that
+// `path` finally names or, while it is missing (or with `entry`), of its folder, with the
+// hash of its name case-folded (FoldedPathHash; 0 for the file itself). Links counts the
+// file's names (0 for a folder's entry). Known is false when it cannot be opened. The lock,
+// the temporary file and the recovery copy are named after it, never after a path.
+struct FileIdentity {
+    bool Known;
+    uint32_t Volume, Links;
+    uint64_t Index, Name;
+};
+FileIdentity IdentityOf(const char* path, bool entry = false);
+// The identity as hexadecimal digits into `text`: 8 of the volume, '-', 16 of the file ID
+// and, for an entry, '-' and 16 of its name's hash. Gives the end.
+constexpr size_t IdentityUnits = 8 + 1 + 16 + 1 + 16 + 1;
+wchar_t* IdentityText(const FileIdentity& id, wchar_t* text);
+// A 32-bit hash of the identity, for short file names.
+uint32_t IdentityHash(const FileIdentity& id);
+// Writes `digits` lower-case hexadecimal digits of `value` and a terminator at `out`; gives
+// the end. (No wide printf: it would pull a formatter of its own into the program.)
+wchar_t* HexDigits(uint64_t value, int digits, wchar_t* out);
+
+// The names of the mutexes that lock the file at `path` in `scope` (L"Global" or L"Local"):
+// the first after its folder's identity and its name there (empty when it cannot be told),
+// the second, only for a file of more than one name, after the file's own identity.
+// "Global\Tavrin-settings-", the identity (no wide strings of the library: they would
+// swell the program).
+constexpr size_t LockNameUnits = 6 + 1 + 16 + IdentityUnits;
+void LockNames(const char* path, const wchar_t* scope, wchar_t names[2][LockNameUnits]);
+
+// ReadFileStamp of a wide path.
+FileStamp StampOf(const wchar_t* path);
+
+// ReadWholeFile of at most `limit` bytes.
+bool ReadWholeFileUpTo(const char* path, std::string* contents, size_t limit, bool* missing = nullptr,
+                       std::string* reason = nullptr);
+
 // A 64-bit FNV-1a hash of a path upper-cased as the file system compares names, so that
 // paths that differ only in letter case give one hash.
 uint64_t FoldedPathHash(const wchar_t* path);

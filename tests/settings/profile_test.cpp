@@ -737,7 +737,8 @@ TEST_F(ProfileFileTest, ALoadTakesAtMostFourTimesTheFileSizeOfHeap) {
         PeakBytes = LiveBytes.load();
         {
             ProfileFile profile;
-            ASSERT_TRUE(ProfileLoad(File.c_str(), &profile));
+            // Zero bytes in bulk are no 8-bit text, and load without a path to save to.
+            EXPECT_EQ(ProfileLoad(File.c_str(), &profile), std::strcmp(name, "NUL bytes") != 0);
         }
         EXPECT_LE(PeakBytes - before, PerByte * text.size() + Slack);
     }
@@ -793,7 +794,8 @@ TEST_F(ProfileFileTest, ASaveKilledAtAnyMomentLeavesAWholeFile) {
                 EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed";
             }
             const std::string now = ReadFile(File);
-            ASSERT_TRUE(whole(now) || (linked && whole(ReadFile(copy))))
+            std::string copied;
+            ASSERT_TRUE(whole(now) || (linked && ReadUnsavedCopy(File.c_str(), &copied) == UnsavedCopy::Proven && whole(copied)))
                 << "round " << round << ": " << now.size() << " bytes";
             if (linked) {
                 ASSERT_TRUE(ReadFile(other) == now);

@@ -65,6 +65,12 @@ std::string TwoEvents(const std::string& name0) {
 
 class EncodingTest : public SettingsTest {};
 
+// A settings file whose first line is a comment past U+00FF, and one whose values all are.
+const std::string CyrillicFirstLine =
+    "; \xd0\x9d\xd0\xb0\xd1\x81\xd1\x82\xd1\x80\xd0\xbe\xd0\xb9\xd0\xba\xd0\xb8\r\n[Event0]\r\nName=Y2k\r\nMonth=Jan\r\n";
+const std::string CyrillicNames = "[Event0]\r\nName=\xd0\x9d\xd0\xb0\xd1\x81\xd1\x82\xd1\x80\xd0\xbe\xd0\xb9\xd0\xba\xd0\xb8"
+                                  "\xd0\x9d\xd0\xb0\xd1\x81\xd1\x82\xd1\x80\xd0\xbe\xd0\xb9\xd0\xba\xd0\xb8\r\n";
+
 TEST_F(EncodingTest, TheEncodingIsFoundFromTheMarkOrTheBytes) {
     const struct {
         const char* what;
@@ -85,9 +91,13 @@ TEST_F(EncodingTest, TheEncodingIsFoundFromTheMarkOrTheBytes) {
         {"UTF-16BE without a mark", std::string("\0[\0s\0]", 6), TextEncoding::Utf16BeUnmarked},
         {"NUL bytes in ASCII", std::string("k=\0\0v\0", 6), TextEncoding::Ansi},
         {"NUL bytes alone", std::string(8, '\0'), TextEncoding::Ansi},
-        {"an odd length", std::string("[\0s\0]", 5), TextEncoding::Ansi},
+        {"an odd length, refused as UTF-16", std::string("[\0s\0]", 5), TextEncoding::Utf16LeUnmarked},
         {"Latin-1 in UTF-16LE", std::string("\xe9\0k\0", 4), TextEncoding::Utf16LeUnmarked},
         {"a NUL unit", std::string("k\0\0\0", 4), TextEncoding::Ansi},
+        {"UTF-16LE whose first line is Cyrillic", Iconv(CyrillicFirstLine, "UTF-16LE"), TextEncoding::Utf16LeUnmarked},
+        {"UTF-16BE whose first line is Cyrillic", Iconv(CyrillicFirstLine, "UTF-16BE"), TextEncoding::Utf16BeUnmarked},
+        {"UTF-16LE all Cyrillic but its keys", Iconv(CyrillicNames, "UTF-16LE"), TextEncoding::Utf16LeUnmarked},
+        {"UTF-8 Cyrillic", CyrillicFirstLine, TextEncoding::Utf8},
     };
     for (const auto& c : cases) EXPECT_EQ(DetectEncoding(c.bytes), c.expected) << c.what;
 }
@@ -139,6 +149,7 @@ TEST_F(EncodingTest, AFileThatDoesNotDecodeWithoutLossIsReadButNeverWritten) {
         {"UTF-16LE low surrogate alone", le + std::string("\x00\xdc" "b\0", 4), "a\xef\xbf\xbd" "b"},
         {"UTF-16BE surrogates reversed", be + std::string("\xdc\x00\xd8\x3d", 4), "a\xef\xbf\xbd\xef\xbf\xbd"},
         {"invalid UTF-8 behind a UTF-8 mark", "\xEF\xBB\xBF[s]\r\nk=a\xe9", "a\xef\xbf\xbd"},
+        {"zero bytes as UTF-16 has them, in no byte order", "[s]\r\nk=a\r\n" + std::string(8, '\0'), "a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,6 +165,19 @@ TEST_F(EncodingTest, AFileThatDoesNotDecodeWithoutLossIsReadButNeverWritten) {
         EXPECT_FALSE(ProfileWriteString("s", "k", "w", File.c_str()));
         EXPECT_TRUE(Read() == c.bytes);
         EXPECT_TRUE(Temporaries(Folder).empty());
+    }
+}
+
+// Unmarked UTF-16 whose first line is Cyrillic is read as UTF-16 and saved as UTF-16: its
+// events are there, and the key a save adds is in the same encoding as the rest.
+TEST_F(EncodingTest, UnmarkedUtf16WithAForeignFirstLineStaysUtf16) {
+    for (const char* order : {"UTF-16LE", "UTF-16BE"}) {
+        SCOPED_TRACE(order);
+        Write(Iconv(CyrillicFirstLine, order));
+        EXPECT_NE(LoadSettings().Usable, 0);
+        EXPECT_STREQ(EventList[0].Name, "Y2k");
+        ASSERT_NE(SaveKey("Choice", "Slow", "1"), 0);
+        EXPECT_EQ(Iconv(Read(), "UTF-8", order), CyrillicFirstLine + "[Choice]\r\nPos=0, 0\r\nSlow=1\r\n");
     }
 }
 

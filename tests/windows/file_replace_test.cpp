@@ -173,7 +173,7 @@ TEST_F(FileReplaceTest, ALockKeptPastTheWaitFailsTheSaveAndMakesNoFile) {
     FileLock held = AcquireFileLock(File.c_str());
     ASSERT_NE(held.Handle, -1);
     EXPECT_EQ(Names(), std::vector<std::string>{"Tavrin.ini"});
-    FileLock other = {-1, false};
+    FileLock other = {-1, false, nullptr};
     int saved = -1;
     std::chrono::steady_clock::duration waited{};
     std::thread([&] {  // a mutex is had again by the thread that holds it

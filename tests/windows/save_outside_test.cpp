@@ -141,6 +141,28 @@ TEST_F(SaveOutsideTest, SavesKilledAtAnyMomentNeverLeaveTheFileMissingOrTorn) {
 
 // The links that tests/windows/make_links.sh made on the host's side (TAVRIN_LINKS names
 // their folder): Tavrin.ini a link to real\mine.ini, and linked a link to the folder real.
+// Two processes save 150 keys each into one file, each through one of its two hard links:
+// they take one lock, and every key of both is kept.
+TEST_F(SaveOutsideTest, TwoWritersThroughTwoHardLinksKeepEveryKey) {
+    const std::string other = Folder + "\\other.ini";
+    ASSERT_TRUE(ReplaceWholeFile(File.c_str(), SettingsText(16)));
+    ASSERT_TRUE(CreateHardLinkA(other.c_str(), File.c_str(), nullptr));
+    PROCESS_INFORMATION a = StartHelper("keys \"" + File + "\" a 150");
+    PROCESS_INFORMATION b = StartHelper("keys \"" + other + "\" b 150");
+    EXPECT_EQ(FinishHelper(a), 0);
+    EXPECT_EQ(FinishHelper(b), 0);
+    ProfileFile profile;
+    ASSERT_TRUE(ProfileLoad(other.c_str(), &profile));
+    int kept = 0;
+    for (const char* prefix : {"a", "b"})
+        for (int i = 0; i < 150; ++i) {
+            char value[4];
+            ProfileGetString(profile, "Keys", (prefix + std::to_string(i)).c_str(), "", value, sizeof value);
+            kept += std::strcmp(value, "1") == 0;
+        }
+    EXPECT_EQ(kept, 300);
+}
+
 class LinkTest : public ::testing::Test {
 protected:
     std::string Folder;

@@ -23,7 +23,7 @@ now="$root/build/native/benchmarks/save_step_benchmark"
 if [ ! -d "$base" ]; then
   git -C "$root" worktree add --detach "$base" "$commit" >/dev/null
 fi
-cp "$root/benchmarks/save_step_benchmark.cpp" "$base/benchmarks/"
+cp "$root/benchmarks/save_step_benchmark.cpp" "$root/benchmarks/utf16_text.h" "$base/benchmarks/"
 if ! grep -q save_step_benchmark "$base/benchmarks/CMakeLists.txt"; then
   printf '%s\n' 'add_executable(save_step_benchmark save_step_benchmark.cpp)' \
     'target_link_libraries(save_step_benchmark PRIVATE tavrin_settings)' >>"$base/benchmarks/CMakeLists.txt"

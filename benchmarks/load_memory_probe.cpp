@@ -11,6 +11,7 @@
 #include "store/store_platform.h"
 #include "settings_keys.h"
 #include "settings_path.h"
+#include "utf16_text.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,21 +33,6 @@ long PeakKilobytes() {
     return kb;
 }
 
-// UTF-16LE, with its mark, of a UTF-8 text of characters of the Basic Multilingual Plane.
-std::string Utf16Le(const std::string& utf8) {
-    std::string out = "\xFF\xFE";
-    for (size_t at = 0; at < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[at]);
-        uint32_t c = b;
-        size_t length = 1;
-        if (b >= 0xE0) c = (b & 0x0Fu) << 12 | (utf8[at + 1] & 0x3Fu) << 6 | (utf8[at + 2] & 0x3Fu), length = 3;
-        else if (b >= 0xC0) c = (b & 0x1Fu) << 6 | (utf8[at + 1] & 0x3Fu), length = 2;
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-        at += length;
-    }
-    return out;
-}
 
 // A file of `bytes` of one of the shapes after the head of LargeFile.
 std::string ShapedFile(size_t bytes, const std::string& shape) {

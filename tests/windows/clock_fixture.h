@@ -50,6 +50,27 @@ inline std::string WindowText(HWND hwnd) {
     return Utf8Of(text);
 }
 
+// The clock window of another process, or null.
+inline HWND ClockOfProcess(DWORD process) {
+    struct Search {
+        DWORD Process;
+        HWND Found;
+    } search = {process, nullptr};
+    EnumWindows(
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            Search* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            char cls[16] = "";
+            GetClassNameA(hwnd, cls, sizeof cls);
+            if (owner != s->Process || std::strcmp(cls, ProgramName) != 0) return TRUE;
+            s->Found = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
 struct ShownBox {
     std::string Text, Title;
     UINT Style;

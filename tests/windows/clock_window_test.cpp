@@ -551,27 +551,6 @@ std::string ProgramPath() {
     return path + "\\window\\Tavrin.exe";
 }
 
-// The clock window of another process, or null.
-HWND ClockOfProcess(DWORD process) {
-    struct Search {
-        DWORD Process;
-        HWND Found;
-    } search = {process, nullptr};
-    EnumWindows(
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            Search* s = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(hwnd, &owner);
-            char cls[16] = "";
-            GetClassNameA(hwnd, cls, sizeof cls);
-            if (owner != s->Process || std::strcmp(cls, ProgramName) != 0) return TRUE;
-            s->Found = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.Found;
-}
-
 // The program started as a shortcut set to "Minimized" starts it: the show command comes
 // with the start-up information, and the platform would apply it to the first window shown.
 TEST_F(ClockWindowTest, AStartAskedToShowMinimisedShowsTheClockNormally) {

@@ -134,26 +134,6 @@ LRESULT CALLBACK MeasureTicks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 // The platform's own timer, which the fixture replaces with a recorder.
 UINT_PTR (*const PlatformTimer)(HWND, UINT_PTR, UINT) = StartPlatformTimer;
 
-HWND WindowOfProcess(DWORD process) {
-    struct Search {
-        DWORD Process;
-        HWND Found;
-    } search = {process, nullptr};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(hwnd, &owner);
-            char cls[16] = "";
-            GetClassNameA(hwnd, cls, sizeof cls);
-            if (owner != s->Process || std::strcmp(cls, ProgramName) != 0) return TRUE;
-            s->Found = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.Found;
-}
-
 // One minute and five seconds of a reader holding the clock and hooking its events, here
 // and on Tavrin.exe itself, at once: neither ends, the tick keeps its pace, and the value is
 // told only as the minute turns.
@@ -168,7 +148,7 @@ TEST_F(ReaderTest, AReaderHoldingTheClockForAMinuteNeitherEndsItNorSlowsIt) {
 
     Started program = StartProgram("\"" + WindowsPath(TAVRIN_EXE) + "\" \"" + Path("program.ini") + "\"", Output("program.txt"));
     HWND programClock = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (programClock = WindowOfProcess(program.Process.dwProcessId)) != nullptr; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return (programClock = ClockOfProcess(program.Process.dwProcessId)) != nullptr; }, 30000));
     Started here = StartProgram(ProbeCommand("hold", Clock, Seconds), Output("here.txt"));
     Started there = StartProgram(ProbeCommand("hold", programClock, Seconds), Output("there.txt"));
     DispatchUntilEnded({&here, &there});

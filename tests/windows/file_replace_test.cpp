@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/store_platform.h"
+#include "lock_probe.h"
 #include "test_folder.h"
 #include "settings_keys.h"
 #include "settings_path.h"
@@ -198,18 +199,6 @@ TEST_F(FileReplaceTest, ALockKeptPastTheWaitFailsTheSaveAndMakesNoFile) {
     EXPECT_NE(saved, 0);
     EXPECT_NE(Contents().find("Slow=1"), std::string::npos);
     EXPECT_EQ(Names(), std::vector<std::string>{"Tavrin.ini"});
-}
-
-// Takes the lock of `path` on another thread (a mutex is had again by the thread that
-// holds it) without waiting; true when another holder kept it.
-bool LockedElsewhere(const std::string& path) {
-    bool busy = false;
-    std::thread([&] {
-        FileLock lock = AcquireFileLock(path.c_str(), 0);
-        busy = lock.Busy;
-        ReleaseFileLock(&lock);
-    }).join();
-    return busy;
 }
 
 std::string Upper(std::string text) {

@@ -73,6 +73,18 @@ std::string SettingsText(size_t padding) {
            "\r\n[Event0]\r\nName=Kept\r\nMonth=1\r\nDay=2\r\nYear=2003\r\nHour=4\r\nMin=5\r\nSec=6\r\nAmPm=am\r\nTZ=0\r\n";
 }
 
+// How many of the keys a0 to a149 and b0 to b149, which two writers set to 1, the file kept.
+int KeysKept(const ProfileFile& profile) {
+    int kept = 0;
+    for (const char* prefix : {"a", "b"})
+        for (int i = 0; i < 150; ++i) {
+            char value[4];
+            ProfileGetString(profile, "Keys", (prefix + std::to_string(i)).c_str(), "", value, sizeof value);
+            kept += std::strcmp(value, "1") == 0;
+        }
+    return kept;
+}
+
 // Another process looks at the file again and again while 200 saves replace it: it is there
 // at every look, and whole.
 TEST_F(SaveOutsideTest, AProcessLookingDuringSavesNeverFindsTheFileMissing) {
@@ -153,14 +165,7 @@ TEST_F(SaveOutsideTest, TwoWritersThroughTwoHardLinksKeepEveryKey) {
     EXPECT_EQ(FinishHelper(b), 0);
     ProfileFile profile;
     ASSERT_TRUE(ProfileLoad(other.c_str(), &profile));
-    int kept = 0;
-    for (const char* prefix : {"a", "b"})
-        for (int i = 0; i < 150; ++i) {
-            char value[4];
-            ProfileGetString(profile, "Keys", (prefix + std::to_string(i)).c_str(), "", value, sizeof value);
-            kept += std::strcmp(value, "1") == 0;
-        }
-    EXPECT_EQ(kept, 300);
+    EXPECT_EQ(KeysKept(profile), 300);
 }
 
 class LinkTest : public ::testing::Test {
@@ -220,14 +225,7 @@ TEST_F(LinkTest, TwoWritersThroughTwoNamesOfOneFileKeepEveryKey) {
     EXPECT_EQ(FinishHelper(b), 0);
     ProfileFile profile;
     ASSERT_TRUE(ProfileLoad((Folder + "\\real\\mine.ini").c_str(), &profile));
-    int kept = 0;
-    for (const char* prefix : {"a", "b"})
-        for (int i = 0; i < 150; ++i) {
-            char value[4];
-            ProfileGetString(profile, "Keys", (prefix + std::to_string(i)).c_str(), "", value, sizeof value);
-            kept += std::strcmp(value, "1") == 0;
-        }
-    EXPECT_EQ(kept, 300);
+    EXPECT_EQ(KeysKept(profile), 300);
     char name[8];
     ProfileGetString(profile, "Event0", "Name", "", name, sizeof name);
     EXPECT_STREQ(name, "Mine");

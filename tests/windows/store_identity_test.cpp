@@ -18,6 +18,7 @@
 #include "store/store_platform.h"
 #include "store/store_unsaved_copy.h"
 #include "store/store_win32.h"
+#include "lock_probe.h"
 #include "test_folder.h"
 
 namespace {
@@ -63,18 +64,6 @@ protected:
         return Folder + "\\" + name;
     }
 };
-
-// Takes the lock of `path` on another thread (a mutex is had again by the thread that
-// holds it) without waiting; true when another holder kept it.
-bool LockedElsewhere(const std::string& path) {
-    bool busy = false;
-    std::thread([&] {
-        FileLock lock = AcquireFileLock(path.c_str(), 0);
-        busy = lock.Busy;
-        ReleaseFileLock(&lock);
-    }).join();
-    return busy;
-}
 
 // Two hard links of one file take one lock, whichever name is held.
 TEST_F(StoreIdentityTest, TwoHardLinksOfOneFileTakeOneLock) {

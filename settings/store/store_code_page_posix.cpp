@@ -32,27 +32,39 @@ static void Decode1252(const std::string& bytes, std::string* utf8) {
     for (const char ch : bytes) AppendUtf8(Character1252(static_cast<unsigned char>(ch)), utf8);
 }
 
-// A byte for each character, sized once (reserve only: a miscount costs a growth, no more).
+// A byte for each character, written into room made once for all of them: ASCII, most of
+// a settings file, is copied as it is, and only other characters are read as UTF-8.
 static bool Encode1252(const std::string& utf8, std::string* bytes) {
-    size_t characters = bytes->size();
+    size_t characters = 0;
     for (const char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    bytes->reserve(characters);
-    for (size_t at = 0; at < utf8.size();) {
-        size_t length;
-        bool valid;
-        const uint32_t c = ReadUtf8(utf8.data(), utf8.size(), at, &length, &valid);
-        at += length;
-        if (!valid) return false;
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            *bytes += static_cast<char>(c);
+    const size_t start = bytes->size();
+    bytes->resize(start + characters);
+    char* out = &(*bytes)[start];
+    const char* data = utf8.data();
+    const size_t size = utf8.size();
+    bool whole = true;
+    for (size_t at = 0; at < size && whole;) {
+        if (static_cast<unsigned char>(data[at]) < 0x80) {
+            *out++ = data[at++];
             continue;
         }
-        int b = 0;
-        while (b < 32 && Windows1252High[b] != c) ++b;
-        if (b == 32) return false;
-        *bytes += static_cast<char>(0x80 + b);
+        size_t length;
+        bool valid;
+        const uint32_t c = ReadUtf8(data, size, at, &length, &valid);
+        at += length;
+        if (!valid) {
+            whole = false;
+        } else if (c >= 0xA0 && c <= 0xFF) {
+            *out++ = static_cast<char>(c);
+        } else {
+            int b = 0;
+            while (b < 32 && Windows1252High[b] != c) ++b;
+            if (b == 32) whole = false;
+            else *out++ = static_cast<char>(0x80 + b);
+        }
     }
-    return true;
+    bytes->resize(static_cast<size_t>(out - bytes->data()));
+    return whole;
 }
 
 // Runs iconv over the whole input. On a sequence it cannot convert it gives false, and,

@@ -2,19 +2,12 @@
 #include "cli_zone_label.h"
 #include "zone.h"
 #include <cstdio>
-#include <cstring>
-
-// The characters of a TZ text that pick its table entry: the event instant's own rule.
-constexpr size_t ZoneMatchLength = 14;
 
 const char* TableLabelOf(const char* tz) {
     if (NamesMachineZone(tz)) return nullptr;
-    for (int i = 0; ZoneTable[i].Label[0] != '\0'; ++i)
-        if (std::strncmp(ZoneTable[i].Label, tz, ZoneMatchLength) == 0) return ZoneTable[i].Label;
-    return nullptr;
+    const int index = ZoneIndexForText(tz);
+    return index < ZoneCount ? ZoneTable[index].Label : nullptr;
 }
-
-bool NamesMachineZone(const char* tz) { return std::strncmp(tz, "Local (GMT", 10) == 0; }
 
 std::string WholeZoneLabel(const char* tz) {
     if (const char* label = TableLabelOf(tz)) return label;

@@ -7,9 +7,6 @@
 // machine's zone, "Local (GMT...").
 const char* TableLabelOf(const char* tz);
 
-// Whether the TZ text names the machine's zone ("Local (GMT" and anything).
-bool NamesMachineZone(const char* tz);
-
 // What the TZ text stands for, whole: the table's label, or for the machine's zone
 // "Local (GMT+hh:mm)" with its present offset; any other text as it is.
 std::string WholeZoneLabel(const char* tz);

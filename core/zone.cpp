@@ -159,17 +159,16 @@ ZoneCode MachineStandardZoneCode() {
 // Equal in the first 14 characters, where a shorter text counts up to and including its end.
 static bool AgreesIn14(const char* a, const char* b) { return std::strncmp(a, b, 14) == 0; }
 
-static bool NamesTheMachineZone(const char* text) { return std::strncmp(text, "Local (GMT", 10) == 0; }
+bool NamesMachineZone(const char* text) { return std::strncmp(text, "Local (GMT", 10) == 0; }
 
-// The index of the first table label that agrees with the text, or ZoneCount (the terminator).
-static int ZoneIndexForText(const char* text) {
+int ZoneIndexForText(const char* text) {
     int i = 0;
     while (ZoneTable[i].Label[0] != '\0' && !AgreesIn14(ZoneTable[i].Label, text)) ++i;
     return i;
 }
 
 ZoneCode ZoneCodeForText(const char* text) {
-    if (NamesTheMachineZone(text)) return CurrentZoneCode();
+    if (NamesMachineZone(text)) return CurrentZoneCode();
     return ZoneTable[ZoneIndexForText(text)].Code;
 }
 
@@ -190,7 +189,7 @@ int64_t ZoneCodeLocalTimeToUtc(ZoneCode code, int64_t year, int64_t local) {
 
 int64_t LocalTimeToUtc(const char* zoneText, int64_t year, int64_t local) {
     int64_t utc;
-    if (NamesTheMachineZone(zoneText)) {
+    if (NamesMachineZone(zoneText)) {
         if (year >= FirstPlaceYear && WallTimeToUtc(local, ReadMachineOffsetThroughSource, nullptr, &utc)) return utc;
         ZoneCode code = CurrentZoneCode();
         if (code == ZoneUnavailable) code = MachineStandardZoneCode();

@@ -66,6 +66,13 @@ ZoneCode CurrentZoneCode();
 // the machine's standard offset without daylight time, or UTC when even that is unknown.
 ZoneCode MachineStandardZoneCode();
 
+// Whether a TZ text names the machine's zone: "Local (GMT" and anything after it.
+bool NamesMachineZone(const char* text);
+
+// The index of the first table label that agrees with a TZ text in its first 14 characters
+// (a shorter text up to and including its end), or ZoneCount when none does.
+int ZoneIndexForText(const char* text);
+
 // A TZ text's code: "Local (GMT..." is the machine's zone, else the first table label that
 // agrees in 14 characters, else 0 (UTC).
 ZoneCode ZoneCodeForText(const char* text);

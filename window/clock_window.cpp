@@ -32,15 +32,17 @@ static void ShowSelectionInTitle() {
     std::snprintf(title, sizeof title, "%s %s", DisplayName, ProgramName);
     SetWindowTextW(ClockWindow, WideText<TitleUnits>(title));
 }
-// After the save: readers are told once of the new name and value.
-static void ShowSelection() {
-    ShowSelectionInTitle();
-    TellClockSelection(ClockWindow);
-}
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
-// Set while the face of a new selection is painted already, by its save's hand-off.
+// Set while the face and title of a new selection are shown already, by its save's hand-off.
 static bool SelectionPainted = false;
+
+// After the save: the title, unless the save's hand-off set it, and readers are told once
+// of the new name and value.
+static void ShowSelection() {
+    if (!SelectionPainted) ShowSelectionInTitle();
+    TellClockSelection(ClockWindow);
+}
 
 // A step's repaint: none when the selection's save painted the new face already.
 static void RepaintStep() {

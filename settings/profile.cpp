@@ -23,7 +23,6 @@ using profile_internal::Found;
 using profile_internal::HasEdits;
 using profile_internal::HoldLineEnd;
 using profile_internal::IndexText;
-using profile_internal::IsUtf8;
 
 namespace {
 

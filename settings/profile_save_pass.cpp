@@ -9,8 +9,6 @@
 
 namespace profile_internal {
 
-bool IsUtf8(TextEncoding e) { return e == TextEncoding::Utf8 || e == TextEncoding::Utf8WithMark; }
-
 namespace {
 
 // A save's one pass over the edited text, piece by piece: it compares the text with the
@@ -28,9 +26,6 @@ struct SavePass {
     std::string Piece;
 };
 constexpr size_t EncodePiece = size_t{64} << 10;
-
-bool IsUtf16(TextEncoding e) { return !IsUtf8(e) && e != TextEncoding::Ansi; }
-bool IsBigEndian(TextEncoding e) { return e == TextEncoding::Utf16Be || e == TextEncoding::Utf16BeUnmarked; }
 
 // The length of the run of ASCII bytes at the start of [data, data + size), 8 bytes a look.
 size_t AsciiRun(const char* data, size_t size) {

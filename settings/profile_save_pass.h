@@ -8,9 +8,6 @@ namespace profile_internal {
 
 struct EditedLayout;
 
-// True for the encodings whose bytes are the UTF-8 text itself.
-bool IsUtf8(TextEncoding e);
-
 // The bytes of the edited text in the profile's encoding, in one pass with room made for
 // them before it: an ANSI file that receives a character its code page cannot hold becomes
 // UTF-16LE, in a pass of its own. *same tells whether the edited text is the text as read;

@@ -148,14 +148,16 @@ bool LooksLikeUnmarkedUtf16(const std::string& bytes, int low) {
     return zeroHigh > 0 && 8 * zeroHigh >= units && 16 * zeroLow <= zeroHigh;
 }
 
+}  // namespace
+
+bool IsUtf8(TextEncoding e) { return e == TextEncoding::Utf8 || e == TextEncoding::Utf8WithMark; }
+
 bool IsUtf16(TextEncoding e) {
     return e == TextEncoding::Utf16Le || e == TextEncoding::Utf16Be || e == TextEncoding::Utf16LeUnmarked ||
            e == TextEncoding::Utf16BeUnmarked;
 }
 
 bool IsBigEndian(TextEncoding e) { return e == TextEncoding::Utf16Be || e == TextEncoding::Utf16BeUnmarked; }
-
-}  // namespace
 
 TextEncoding DetectEncoding(const std::string& bytes) {
     if (StartsWith(bytes, "\xFF\xFE", 2)) return TextEncoding::Utf16Le;
@@ -182,7 +184,7 @@ bool DecodeText(const std::string& bytes, TextEncoding encoding, std::string* te
     text->clear();
     if (IsUtf16(encoding)) return DecodeUtf16(bytes, IsBigEndian(encoding), text);
     const bool zero = HoldsZeroBytesAsUtf16Does(bytes, encoding);
-    if (encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark) return DecodeUtf8(bytes, text) && !zero;
+    if (IsUtf8(encoding)) return DecodeUtf8(bytes, text) && !zero;
     if (IsAscii(bytes)) {
         *text = bytes;
         return !zero;
@@ -191,7 +193,7 @@ bool DecodeText(const std::string& bytes, TextEncoding encoding, std::string* te
 }
 
 bool DecodeTextInPlace(std::string* bytes, TextEncoding encoding) {
-    const bool utf8 = encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithMark;
+    const bool utf8 = IsUtf8(encoding);
     if (HoldsZeroBytesAsUtf16Does(*bytes, encoding)) {
         std::string text;
         DecodeText(*bytes, encoding, &text);
@@ -218,10 +220,6 @@ bool EncodeText(const std::string& text, TextEncoding encoding, std::string* byt
         return true;
     }
     return EncodeAnsi(text, bytes);
-}
-
-const char* DecodeProblem(TextEncoding encoding) {
-    return DecodeProblem(encoding, false);
 }
 
 const char* DecodeProblem(TextEncoding encoding, bool zeroBytes) {

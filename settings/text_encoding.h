@@ -39,10 +39,15 @@ bool DecodeTextInPlace(std::string* bytes, TextEncoding encoding);
 // False when the ANSI code page cannot hold one of its characters.
 bool EncodeText(const std::string& text, TextEncoding encoding, std::string* bytes);
 
-// A few words on why a file in this encoding did not decode without loss, for messages.
-const char* DecodeProblem(TextEncoding encoding);
+// The encodings' families: UTF-8, marked or not (its bytes are the text itself); UTF-16 in
+// either byte order, marked or not; and UTF-16's big-endian forms.
+bool IsUtf8(TextEncoding e);
+bool IsUtf16(TextEncoding e);
+bool IsBigEndian(TextEncoding e);
+
 // True when 8-bit bytes (ANSI or UTF-8) hold zero bytes as UTF-16 does, which DecodeText
 // refuses.
 bool HoldsZeroBytesAsUtf16Does(const std::string& bytes, TextEncoding encoding);
-// The same, told whether the bytes held zero bytes so (HoldsZeroBytesAsUtf16Does).
+// A few words on why a file in this encoding did not decode without loss, for messages, told
+// whether its bytes held zero bytes as UTF-16 does (HoldsZeroBytesAsUtf16Does).
 const char* DecodeProblem(TextEncoding encoding, bool zeroBytes);

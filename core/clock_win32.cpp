@@ -35,11 +35,19 @@ namespace {
 
 using ZoneForYear = BOOL(WINAPI*)(USHORT, PDYNAMIC_TIME_ZONE_INFORMATION, LPTIME_ZONE_INFORMATION);
 
-// GetTimeZoneInformationForYear, looked up at run time: systems before Vista lack it and give
-// this year's rules for every year.
+// GetTimeZoneInformationForYear, looked up at its first use (a plain value rather than a
+// guarded static, which would bring the threading runtime into the program): systems before
+// Vista lack it and give this year's rules for every year.
+ZoneForYear ForYear;
+bool ForYearLookedUp = false;
+
 bool ZoneOfYear(int64_t year, TIME_ZONE_INFORMATION* tzi) {
-    const ZoneForYear forYear = reinterpret_cast<ZoneForYear>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTimeZoneInformationForYear")));
+    if (!ForYearLookedUp) {
+        ForYear = reinterpret_cast<ZoneForYear>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTimeZoneInformationForYear")));
+        ForYearLookedUp = true;
+    }
+    const ZoneForYear forYear = ForYear;
     if (!forYear) return GetTimeZoneInformation(tzi) != TIME_ZONE_ID_INVALID;
     return year >= 1601 && year <= 30827 && forYear(static_cast<USHORT>(year), nullptr, tzi);
 }

@@ -1,6 +1,7 @@
 // The helpers the POSIX store files share: folders, links and stamps.
 #include "store_posix.h"
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,4 +55,11 @@ FileStamp StampOf(const struct stat& st) {
 FileStamp StampOfOpen(int fd) {
     struct stat st;
     return fstat(fd, &st) == 0 ? StampOf(st) : FileStamp{};
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
 }

@@ -9,6 +9,9 @@
 // a bare name.
 std::string FolderOf(const std::string& path);
 
+// Makes the renames and removals in a folder durable before anything relies on them.
+void SyncFolder(const std::string& folder);
+
 // The most links one chain may hold, as Linux's own limit for one path name.
 constexpr int LinkChainLimit = 40;
 

@@ -217,25 +217,6 @@ static bool WriteTemporary(const std::string& folder, const std::string& content
     return WriteUnnamed(folder, contents, r, kept, t) || WriteNamed(folder, contents, r, kept, t);
 }
 
-// Makes the renames and removals in a folder durable.
-static void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-static bool WriteAllAt(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes the contents over the file `target` itself, which keeps its every name, owner and
 // attribute: first the complete text into the copy beside it, then over the file, flushed,
 // and the copy goes. A failure before the file is touched removes the copy; one while it is
@@ -273,7 +254,8 @@ static bool WriteInPlace(const std::string& target, const std::string& folder, c
         if (!ok) StoreFailure(reason, SystemReason(error));
     }
     const bool touched = ok;
-    if (ok && !(ok = WriteAllAt(fd, contents) && ftruncate(fd, static_cast<off_t>(contents.size())) == 0 && fsync(fd) == 0))
+    // The descriptor is fresh, at offset 0: the text is written from the file's start.
+    if (ok && !(ok = WriteAll(fd, contents) && ftruncate(fd, static_cast<off_t>(contents.size())) == 0 && fsync(fd) == 0))
         StoreFailure(reason, SystemReason(errno));
     if (ok && written) *written = StampOfOpen(fd);
     close(fd);

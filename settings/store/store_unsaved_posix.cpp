@@ -44,16 +44,8 @@ UnsavedCopy ReadUnsavedCopy(const char* path, std::string* contents, std::string
     return UnsavedCopy::Proven;
 }
 
-// Makes a removal or a rename in `folder` durable before anything relies on it.
-static void SyncFolderOf(const std::string& copy) {
-    const int folder = open(FolderOf(copy).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return;
-    fsync(folder);
-    close(folder);
-}
-
 void RemoveUnsavedCopy(const std::string& copy) {
-    if (unlink(copy.c_str()) == 0) SyncFolderOf(copy);
+    if (unlink(copy.c_str()) == 0) SyncFolder(FolderOf(copy));
 }
 
 std::string SetUnsavedCopyAside(const std::string& copy) {
@@ -66,7 +58,7 @@ std::string SetUnsavedCopyAside(const std::string& copy) {
         struct stat st;
         if (lstat(aside.c_str(), &st) == 0 || errno != ENOENT) continue;
         if (rename(copy.c_str(), aside.c_str()) != 0) return std::string();
-        SyncFolderOf(copy);
+        SyncFolder(FolderOf(copy));
         return aside;
     }
     return std::string();

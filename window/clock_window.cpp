@@ -34,20 +34,20 @@ static void ShowSelectionInTitle() {
 }
 static void RepaintClock() { InvalidateRect(ClockWindow, nullptr, TRUE); }
 
-// Set while the face and title of a new selection are shown already, by its save's hand-off.
-static bool SelectionPainted = false;
+// Whether the clock is on the screen: then a selection's save hand-off shows its face and
+// title before the save (SaveSelection).
+static bool ClockShown() { return ClockWindow && (GetWindowLongW(ClockWindow, GWL_STYLE) & WS_VISIBLE); }
 
 // After the save: the title, unless the save's hand-off set it, and readers are told once
 // of the new name and value.
 static void ShowSelection() {
-    if (!SelectionPainted) ShowSelectionInTitle();
+    if (!ClockShown()) ShowSelectionInTitle();
     TellClockSelection(ClockWindow);
 }
 
 // A step's repaint: none when the selection's save painted the new face already.
 static void RepaintStep() {
-    if (!SelectionPainted) RepaintClock();
-    SelectionPainted = false;
+    if (!ClockShown()) RepaintClock();
 }
 
 // Selection hands off to the settings: a shown clock first paints the new event and names it
@@ -56,13 +56,12 @@ static void RepaintStep() {
 // is told once. The start's own selection, before the window is shown, tells nothing: a file
 // that cannot be written is told at the first change that is lost.
 static void SaveSelection(int32_t index) {
-    const bool shown = ClockWindow && (GetWindowLongW(ClockWindow, GWL_STYLE) & WS_VISIBLE);
+    const bool shown = ClockShown();
     if (shown) {
         ShowSelectionInTitle();
         RepaintClock();
         UpdateWindow(ClockWindow);
     }
-    SelectionPainted = shown;
     SaveCurrentEvent(index);
     if (shown) TellSaveFailure(ClockWindow, nullptr);
 }

@@ -3,6 +3,7 @@
 #include "fallback_fonts.h"
 #include "glyph_presence.h"
 #include "text_clusters.h"
+#include "unicode.h"
 
 static bool Within(wchar_t c, unsigned first, unsigned last) { return c >= first && c <= last; }
 
@@ -115,7 +116,7 @@ static void SplitRuns(HDC hdc, HFONT face, const wchar_t* text, int length, cons
 static bool NeedsShaping(WORD direction, wchar_t c) {
     return direction == C2_RIGHTTOLEFT || direction == C2_ARABICNUMBER || Within(c, 0x0590, 0x08FF) ||
            Within(c, 0x0900, 0x0DFF) || Within(c, 0x0E00, 0x0EFF) || Within(c, 0x0F00, 0x109F) ||
-           Within(c, 0x1780, 0x17FF) || Within(c, 0xFB1D, 0xFEFF) || Within(c, 0xD800, 0xDFFF) ||
+           Within(c, 0x1780, 0x17FF) || Within(c, 0xFB1D, 0xFEFF) || IsSurrogate(c) ||
            ExtendsCluster(c) || IsIgnorable(c);
 }
 

@@ -1,6 +1,7 @@
 // An accessible object of the program's own for one window: a few answers of its own, every other one the system's standard object's.
 #include "own_accessible.h"
 #include "system_library.h"
+#include "wide_text.h"
 #include <oleacc.h>
 #include <new>
 
@@ -47,9 +48,7 @@ static HRESULT AnswerText(bool (*text)(HWND, char*, size_t), HWND hwnd, BSTR* ou
     *answered = text && text(hwnd, utf8, sizeof utf8);
     if (!*answered) return S_OK;
     if (!out) return E_POINTER;
-    wchar_t wide[AnswerWidth];
-    if (!MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, AnswerWidth)) wide[0] = L'\0';
-    *out = Acc.SysAllocString(wide);
+    *out = Acc.SysAllocString(WideText<AnswerWidth>(utf8));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 

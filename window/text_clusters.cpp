@@ -1,15 +1,16 @@
 // Characters and clusters of a UTF-16 text: what a user sees as one character stays together.
 #include "text_clusters.h"
 #include "system_library.h"
+#include "unicode.h"
 
 static bool Within(char32_t c, char32_t first, char32_t last) { return c >= first && c <= last; }
 
 char32_t CharacterAt(const wchar_t* text, int length, int i, int* units) {
     const char32_t high = text[i];
     *units = 1;
-    if (high >= 0xD800 && high <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    if (IsHighSurrogate(high) && i + 1 < length && IsLowSurrogate(text[i + 1])) {
         *units = 2;
-        return 0x10000 + ((high - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+        return FromSurrogates(high, text[i + 1]);
     }
     return high;
 }
@@ -27,7 +28,7 @@ static bool IsRegionalIndicator(char32_t c) { return Within(c, 0x1F1E6, 0x1F1FF)
 bool ExtendsCluster(char32_t c) {
     if (c > 0xFFFF) return Within(c, 0x1F3FB, 0x1F3FF) || Within(c, 0xE0020, 0xE007F) || Within(c, 0xE0100, 0xE01EF);
     if (Within(c, 0x0300, 0x036F) || Within(c, 0x20D0, 0x20FF) || Within(c, 0xFE00, 0xFE0F)) return true;
-    if (Within(c, 0xD800, 0xDFFF)) return false;
+    if (IsSurrogate(c)) return false;
     const wchar_t unit = static_cast<wchar_t>(c);
     WORD type = 0;
     return GetStringTypeW(CT_CTYPE3, &unit, 1, &type) && (type & (C3_NONSPACING | C3_VOWELMARK));

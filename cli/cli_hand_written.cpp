@@ -5,6 +5,7 @@
 #include "event_list.h"
 #include "profile.h"
 #include "profile_lines.h"
+#include "settings_keys.h"
 #include "settings_path.h"
 #include "text.h"
 #include "zone.h"
@@ -46,9 +47,8 @@ std::string YearDoubt(const EventRecord& event) {
 
 std::vector<std::string> HandWrittenWarnings(const char* shown) {
     std::vector<std::string> warnings;
-    if (!EventList || SettingsPath[0] == '\0') return warnings;
-    ProfileFile profile;
-    if (!ProfileLoad(SettingsPath, &profile)) return warnings;
+    const ProfileFile& profile = LoadedSettingsFile();
+    if (!EventList || SettingsPath[0] == '\0' || profile.Path.empty()) return warnings;
     struct Check {
         const char* Key;
         std::string (*Doubt)(const EventRecord&);

@@ -33,6 +33,8 @@ static ProfileFile SavedProfile;
 // in which case nothing may be written over it.
 static bool LoadCurrent() { return ProfileRefresh(SettingsPath, &SavedProfile); }
 
+const ProfileFile& LoadedSettingsFile() { return SavedProfile; }
+
 // The path under which the last recovery copy that did not prove itself was set aside, until
 // LoadSettings reports it.
 static std::string SetAsideCopy;

@@ -5,6 +5,8 @@
 #include "font_record.h"
 #include "platform.h"
 
+struct ProfileFile;
+
 struct ScreenPoint {
     int32_t x, y;
 };
@@ -36,6 +38,10 @@ void ReadSeparators();  // DateSeparator and TimeSeparator from the user's regio
 // SettingsPath the defaults apply and nothing is written (SettingsPathProblem says why). A
 // start forgets the failures and the unstored values of saves before it.
 LoadedSettings LoadSettings();
+
+// The settings file as this process last read or saved it (empty, without a path, when it
+// could not be read): for readers of its lines, so that none reads the file again.
+const ProfileFile& LoadedSettingsFile();
 
 // Each save writes its keys with one atomic replacement of the file (or a guarded write in
 // place: ReplaceWholeFile), under a lock shared with other processes that save it, reading

@@ -14,6 +14,18 @@
 #include <cstring>
 #include <ctime>
 
+// The selected event's whole zone label, made once an event as its instant is: under --watch
+// the machine's zone is not read again every second.
+static const std::string& SelectedZoneLabel() {
+    static int32_t labelled = -1;
+    static std::string label;
+    if (labelled != CurrentEvent) {
+        label = VisibleText(WholeZoneLabel(EventList[CurrentEvent].TZ).c_str());
+        labelled = CurrentEvent;
+    }
+    return label;
+}
+
 FaceFields FieldsAt(int64_t now) {
     const ClockFace face = ComposeClockFace(now, TargetInstant, DisplayName, DateSeparator, TimeSeparator);
     const ElapsedTime e = ComputeElapsedTime(now, TargetInstant);
@@ -22,7 +34,7 @@ FaceFields FieldsAt(int64_t now) {
     // The face is a blank, the display name, then the sign, days and time; only the name is
     // the user's text, so only it is made visible.
     f.Face = " " + f.Name + (face.Text + 1 + std::strlen(DisplayName));
-    f.Zone = VisibleText(WholeZoneLabel(EventList[CurrentEvent].TZ).c_str());
+    f.Zone = SelectedZoneLabel();
     f.Future = e.Negative;
     f.Days = e.Days, f.Hours = e.Hours, f.Minutes = e.Minutes, f.Seconds = e.Seconds;
     f.Instant = TargetInstant;

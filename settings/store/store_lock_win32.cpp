@@ -18,6 +18,18 @@ void LockNames(const char* path, const wchar_t* scope, wchar_t names[2][LockName
     LockName(scope, file.Known && file.Name == 0 && file.Links > 1 ? file : FileIdentity{}, names[1]);
 }
 
+// The lock names of every session, from the session's own: the same identities under
+// "Global" in place of "Local", so that the file's identities are asked for once.
+static void GlobalNamesOf(const wchar_t local[2][LockNameUnits], wchar_t global[2][LockNameUnits]) {
+    constexpr size_t LocalScopeUnits = 5;  // "Local"
+    for (int n = 0; n < 2; ++n) {
+        global[n][0] = L'\0';
+        if (local[n][0] == L'\0') continue;
+        std::wcscpy(global[n], L"Global");
+        std::wcscat(global[n], local[n] + LocalScopeUnits);
+    }
+}
+
 // What a process needs of the mutex: to wait for it and release it.
 constexpr DWORD MutexAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
 
@@ -98,7 +110,7 @@ FileLock AcquireFileLock(const char* path, int waitMilliseconds) {
     for (int attempt = 0; attempt < LockAttempts; ++attempt) {
         wchar_t local[2][LockNameUnits], global[2][LockNameUnits], again[2][LockNameUnits];
         LockNames(path, L"Local", local);
-        LockNames(path, L"Global", global);
+        GlobalNamesOf(local, global);
         if (local[0][0] == L'\0') return lock;  // nothing to lock: the save finds out what is wrong
         HeldMutexes* m = static_cast<HeldMutexes*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(HeldMutexes)));
         if (!m) return lock;

@@ -234,8 +234,7 @@ static bool WriteInPlace(const std::string& target, const std::string& folder, c
     struct timespec made;
     clock_gettime(CLOCK_REALTIME, &made);
     const std::string trailer =
-        ok ? UnsavedTrailer(contents.size(), UnsavedChecksum(contents.data(), contents.size()), StampOf(now),
-                            static_cast<int64_t>(made.tv_sec) * 1000000000 + made.tv_nsec)
+        ok ? UnsavedTrailer(contents, StampOf(now), static_cast<int64_t>(made.tv_sec) * 1000000000 + made.tv_nsec)
            : std::string();
     Replacement r = {nullptr, nullptr, false, 0600, TemporaryTag(target)};
     r.Trailer = &trailer;

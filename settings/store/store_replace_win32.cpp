@@ -229,8 +229,7 @@ static DWORD MoveOver(const SavePaths& p, bool exists) {
 static std::string CopyTrailer(const SavePaths& p, const std::string& contents) {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    return UnsavedTrailer(contents.size(), UnsavedChecksum(contents.data(), contents.size()),
-                          StampOf(p.Target), static_cast<int64_t>(Ticks(now)));
+    return UnsavedTrailer(contents, StampOf(p.Target), static_cast<int64_t>(Ticks(now)));
 }
 
 // Writes the contents over the file itself, which keeps its every name, stream, attribute

@@ -19,9 +19,10 @@ uint64_t UnsavedChecksum(const char* data, size_t size, uint64_t sum) {
     return sum;
 }
 
-std::string UnsavedTrailer(uint64_t length, uint64_t sum, const FileStamp& before, int64_t made) {
+std::string UnsavedTrailer(const std::string& text, const FileStamp& before, int64_t made) {
+    const uint64_t sum = UnsavedChecksum(text.data(), text.size());
     unsigned char t[UnsavedTrailerBytes];
-    const uint64_t fields[6] = {length, before.Device, before.Index, before.Size, static_cast<uint64_t>(before.Modified),
+    const uint64_t fields[6] = {text.size(), before.Device, before.Index, before.Size, static_cast<uint64_t>(before.Modified),
                                 static_cast<uint64_t>(made)};
     for (int i = 0; i < 8; ++i) t[i] = static_cast<unsigned char>(TrailerMark[i]);
     for (int i = 0; i < 6; ++i) Put(t + 8 + 8 * i, fields[i]);

@@ -15,9 +15,9 @@ constexpr size_t UnsavedTrailerBytes = 8 * 8;
 constexpr int64_t UnsavedSaveSeconds = StaleTemporaryAge;
 constexpr int64_t FileTimeGrainSeconds = 2;
 
-// The trailer of a copy of `length` bytes of text with checksum `sum` (UnsavedChecksum),
-// made at `made` for the file whose stamp was `before`; times in the stamp's units.
-std::string UnsavedTrailer(uint64_t length, uint64_t sum, const FileStamp& before, int64_t made);
+// The trailer of a copy of `text` made at `made` for the file whose stamp was `before`;
+// times in the stamp's units.
+std::string UnsavedTrailer(const std::string& text, const FileStamp& before, int64_t made);
 
 // A 64-bit FNV-1a checksum of bytes, continued from `sum` (start from UnsavedChecksumStart).
 constexpr uint64_t UnsavedChecksumStart = 14695981039346656037ull;

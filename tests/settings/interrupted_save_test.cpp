@@ -31,7 +31,7 @@ int64_t StampNow() {
 // A recovery copy of `text`, as a save in place makes it for a file whose stamp is `before`,
 // at `made`.
 std::string CopyOf(const std::string& text, const FileStamp& before, int64_t made = StampNow()) {
-    return text + UnsavedTrailer(text.size(), UnsavedChecksum(text.data(), text.size()), before, made);
+    return text + UnsavedTrailer(text, before, made);
 }
 
 // The names in `folder` that begin with `prefix`.

@@ -207,10 +207,10 @@ TEST_F(StoreIdentityTest, OnlyACopyThatProvesItselfIsUsed) {
         std::function<std::string(const FileStamp&, int64_t)> bytes;
         bool proven;
     } cases[] = {
-        {"proven", [&](const FileStamp& st, int64_t made) { return whole + UnsavedTrailer(whole.size(), UnsavedChecksum(whole.data(), whole.size()), st, made); }, true},
+        {"proven", [&](const FileStamp& st, int64_t made) { return whole + UnsavedTrailer(whole, st, made); }, true},
         {"empty", [](const FileStamp&, int64_t) { return std::string(); }, false},
         {"without a trailer", [&](const FileStamp&, int64_t) { return whole; }, false},
-        {"made for another file", [&](const FileStamp& st, int64_t made) { FileStamp o = st; ++o.Index; return whole + UnsavedTrailer(whole.size(), UnsavedChecksum(whole.data(), whole.size()), o, made); }, false},
+        {"made for another file", [&](const FileStamp& st, int64_t made) { FileStamp o = st; ++o.Index; return whole + UnsavedTrailer(whole, o, made); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

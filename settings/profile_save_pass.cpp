@@ -54,42 +54,11 @@ void AppendAscii(SavePass* pass, const char* data, size_t size) {
     for (size_t i = 0; i < size; ++i) out[2 * i] = data[i];
 }
 
-// Appends UTF-8 text as UTF-16 units, in one pass into the room made for them, as
-// EncodeText writes them (a sequence that is no character as U+FFFD).
-void AppendUtf16(SavePass* pass, const char* data, size_t size) {
-    const int high = IsBigEndian(pass->Encoding) ? 0 : 1;
-    char units[4096];
-    size_t used = 0;
-    auto put = [&](uint32_t u) {
-        units[used + high] = static_cast<char>(u >> 8), units[used + 1 - high] = static_cast<char>(u & 0xFF);
-        used += 2;
-    };
-    for (size_t at = 0; at < size;) {
-        if (used + 4 > sizeof units) pass->Bytes->append(units, used), used = 0;
-        const unsigned char b = static_cast<unsigned char>(data[at]);
-        if (b < 0x80) {
-            put(b), ++at;
-            continue;
-        }
-        size_t length;
-        bool valid;
-        const uint32_t c = ReadUtf8(data, size, at, &length, &valid);
-        at += length;
-        if (c < 0x10000) {
-            put(c);
-        } else {
-            put(HighSurrogateOf(c));
-            put(LowSurrogateOf(c));
-        }
-    }
-    pass->Bytes->append(units, used);
-}
-
 // Encodes the piece [data, data + size): in UTF-16 at once, in an ANSI code page with the
 // platform's EncodeAnsi, in pieces of whole characters, each appended to the bytes (every
 // form of it appends, so that no piece's bytes are copied twice).
 void EncodeCharacters(SavePass* pass, const char* data, size_t size) {
-    if (IsUtf16(pass->Encoding)) return AppendUtf16(pass, data, size);
+    if (IsUtf16(pass->Encoding)) return AppendUtf16(data, size, IsBigEndian(pass->Encoding), pass->Bytes);
     while (size > 0 && pass->Encodable) {
         size_t n = std::min(size, EncodePiece);
         while (n < size && n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) --n;  // whole characters

@@ -75,10 +75,9 @@ bool DecodeUtf16(const std::string& bytes, bool bigEndian, std::string* text) {
 }
 
 // Valid UTF-8 (as every decoded text is) to UTF-16, with its mark when `mark` is set (added
-// when the text does not start with U+FEFF), written in place into room of the exact
-// length: a unit for each character, two for one outside the Basic Multilingual Plane.
+// when the text does not start with U+FEFF), into room made once of the exact length: a unit
+// for each character, two for one outside the Basic Multilingual Plane.
 void EncodeUtf16(const std::string& text, bool bigEndian, bool mark, std::string* bytes) {
-    const size_t start = bytes->size();
     const bool marked = mark && !StartsWith(text, Utf8Mark, 3);
     size_t units = marked ? 1 : 0;
     for (size_t at = 0; at < text.size();) {
@@ -87,27 +86,9 @@ void EncodeUtf16(const std::string& text, bool bigEndian, bool mark, std::string
         units += ReadUtf8(text.data(), text.size(), at, &length, &valid) < 0x10000 ? 1 : 2;
         at += length;
     }
-    bytes->resize(start + 2 * units);
-    char* out = &(*bytes)[start];
-    const int high = bigEndian ? 0 : 1, low = bigEndian ? 1 : 0;
-    auto unit = [&](uint32_t u) {
-        out[high] = static_cast<char>(u >> 8), out[low] = static_cast<char>(u & 0xFF);
-        out += 2;
-    };
-    if (marked) unit(0xFEFF);
-    for (size_t at = 0; at < text.size();) {
-        size_t length;
-        bool valid;
-        const uint32_t c = ReadUtf8(text.data(), text.size(), at, &length, &valid);
-        at += length;
-        if (c < 0x10000) {
-            unit(c);
-        } else {
-            unit(HighSurrogateOf(c));
-            unit(LowSurrogateOf(c));
-        }
-    }
-    bytes->resize(static_cast<size_t>(out - bytes->data()));
+    bytes->reserve(bytes->size() + 2 * units);
+    if (marked) bytes->append(bigEndian ? "\xFE\xFF" : "\xFF\xFE", 2);
+    AppendUtf16(text.data(), text.size(), bigEndian, bytes);
 }
 
 // UTF-8 whose invalid bytes each become U+FFFD.
@@ -228,4 +209,33 @@ const char* DecodeProblem(TextEncoding encoding, bool zeroBytes) {
     if (IsUtf16(encoding)) return "it is not valid UTF-16 (an odd length or an unpaired surrogate)";
     if (encoding != TextEncoding::Ansi) return "it is marked as UTF-8 but is not valid UTF-8";
     return "it holds bytes that have no character in the ANSI code page";
+}
+
+void AppendUtf16(const char* data, size_t size, bool bigEndian, std::string* bytes) {
+    const int high = bigEndian ? 0 : 1;
+    char units[4096];
+    size_t used = 0;
+    auto put = [&](uint32_t u) {
+        units[used + high] = static_cast<char>(u >> 8), units[used + 1 - high] = static_cast<char>(u & 0xFF);
+        used += 2;
+    };
+    for (size_t at = 0; at < size;) {
+        if (used + 4 > sizeof units) bytes->append(units, used), used = 0;
+        const unsigned char b = static_cast<unsigned char>(data[at]);
+        if (b < 0x80) {
+            put(b), ++at;
+            continue;
+        }
+        size_t length;
+        bool valid;
+        const uint32_t c = ReadUtf8(data, size, at, &length, &valid);
+        at += length;
+        if (c < 0x10000) {
+            put(c);
+        } else {
+            put(HighSurrogateOf(c));
+            put(LowSurrogateOf(c));
+        }
+    }
+    bytes->append(units, used);
 }

@@ -39,6 +39,10 @@ bool DecodeTextInPlace(std::string* bytes, TextEncoding encoding);
 // False when the ANSI code page cannot hold one of its characters.
 bool EncodeText(const std::string& text, TextEncoding encoding, std::string* bytes);
 
+// Appends UTF-8 text [data, data + size) as UTF-16 units in the byte order asked for, as
+// EncodeText writes them (a sequence that is no character as U+FFFD), without a mark.
+void AppendUtf16(const char* data, size_t size, bool bigEndian, std::string* bytes);
+
 // The encodings' families: UTF-8, marked or not (its bytes are the text itself); UTF-16 in
 // either byte order, marked or not; and UTF-16's big-endian forms.
 bool IsUtf8(TextEncoding e);

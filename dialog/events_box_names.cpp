@@ -6,7 +6,7 @@
 #include <cstdio>
 
 static WNDPROC ListBaseProc = nullptr;    // every list box has the class's own procedure
-static WNDPROC EditorProcBefore = nullptr;  // the procedure the editor had when it was made
+static int EditorRow = 0;                  // the row the name editor edits, as it last told
 
 // A label's text as its control's name: the mnemonic's "&" dropped, "&&" read as "&".
 static bool LabelName(HWND label, char* out, size_t width) {
@@ -39,35 +39,22 @@ static HWND LabelOf(HWND list) {
 static bool ListName(HWND list, char* out, size_t width) { return LabelName(LabelOf(list), out, width); }
 static const AccessibleAnswers ListAnswers = {0, ListName, nullptr, nullptr, false};
 
-// "Event name, row 3": the editor lies over the row that it edits.
-static bool EditorName(HWND editor, char* out, size_t width) {
-    HWND list = GetParent(editor);
-    RECT r;
-    if (!GetWindowRect(editor, &r)) return false;
-    POINT middle = {r.left + 1, (r.top + r.bottom) / 2};
-    ScreenToClient(list, &middle);
-    const LRESULT row = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(middle.x, middle.y));
-    std::snprintf(out, width, "Event name, row %d", LOWORD(row) + 1);
+// "Event name, row 3": the row that the editor edits.
+static bool EditorName(HWND, char* out, size_t width) {
+    std::snprintf(out, width, "Event name, row %d", EditorRow + 1);
     return true;
 }
 static const AccessibleAnswers EditorAnswers = {0, EditorName, nullptr, nullptr, false};
 
-static LRESULT CALLBACK NamedEditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_GETOBJECT)
-        if (LRESULT object = AnswerAccessibleObject(editor, wParam, lParam, EditorAnswers)) return object;
-    return CallWindowProcW(EditorProcBefore, editor, message, wParam, lParam);
+LRESULT AnswerNameEditorObject(HWND editor, WPARAM wParam, LPARAM lParam, int row) {
+    EditorRow = row;
+    return AnswerAccessibleObject(editor, wParam, lParam, EditorAnswers);
 }
 
-// The lists answer for their names; the event list also names the editor made on it.
+// The lists answer for their names.
 static LRESULT CALLBACK NamedListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_GETOBJECT)
         if (LRESULT object = AnswerAccessibleObject(list, wParam, lParam, ListAnswers)) return object;
-    if (message == WM_PARENTNOTIFY && LOWORD(wParam) == WM_CREATE) {
-        HWND child = reinterpret_cast<HWND>(lParam);
-        if (GetDlgCtrlID(child) == IdNameEditor)
-            EditorProcBefore = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NamedEditorProc)));
-    }
     return CallWindowProcW(ListBaseProc, list, message, wParam, lParam);
 }
 

@@ -2,6 +2,9 @@
 #pragma once
 #include <windows.h>
 
-// Gives the event list and the value lists of the dialog the names of their labels, and the
-// name editor, whenever it is opened, a name that says which row it edits.
+// Gives the event list and the value lists of the dialog the names of their labels.
 void NameEventsControls(HWND dialog);
+
+// The name editor's answer to WM_GETOBJECT: an accessible object whose name says which row
+// it edits ("Event name, row 3" for row 2); 0 for the standard object.
+LRESULT AnswerNameEditorObject(HWND editor, WPARAM wParam, LPARAM lParam, int row);

@@ -1,4 +1,5 @@
 // The Events dialog's name editor: an edit control laid over a row, which renames the row's event or, left empty, removes it.
+#include "events_box_names.h"
 #include "events_dialog_state.h"
 
 static int EditedRow = 0;
@@ -53,6 +54,8 @@ static LRESULT CALLBACK NameEditorProc(HWND editor, UINT message, WPARAM wParam,
         return result;
     }
     }
+    if (message == WM_GETOBJECT)
+        if (LRESULT object = AnswerNameEditorObject(editor, wParam, lParam, EditedRow)) return object;
     if (message == WM_DESTROY) {
         if (WorkingList && IsRow(EditedRow)) {
             if (PendingName[0] != '\0') {
